@@ -20,7 +20,7 @@ void Ref::release() {
 }
 
 AutoreleasePool& AutoreleasePool::instance() {
-    static AutoreleasePool pool;
+    static AutoreleasePool& pool = *new AutoreleasePool();
     return pool;
 }
 

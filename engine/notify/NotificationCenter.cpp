@@ -7,7 +7,8 @@
 namespace engine {
 
 NotificationCenter& NotificationCenter::instance() {
-    static NotificationCenter center;
+    // Never destroyed: objects released while the process exits still unsubscribe.
+    static NotificationCenter& center = *new NotificationCenter();
     return center;
 }
 

@@ -1,0 +1,86 @@
+#include "backend/HeadlessBackend.h"
+
+#include <cmath>
+#include <memory>
+
+#include "backend/Application.h"
+#include "base/Clock.h"
+#include "input/TextInput.h"
+#include "render/OffscreenRenderer.h"
+#include "scene/Director.h"
+
+namespace engine {
+
+HeadlessBackend::HeadlessBackend(Size frameSize, double startTime) {
+    Clock::setManual(startTime);
+    Director::instance().setView(std::make_unique<View>("headless", frameSize));
+}
+
+HeadlessBackend::~HeadlessBackend() { Director::instance().reset(); }
+
+bool HeadlessBackend::launch(Application& application) {
+    application.initSurfaceAttributes();
+    return application.applicationDidFinishLaunching();
+}
+
+void HeadlessBackend::step(int count, double dt) {
+    Director& director = Director::instance();
+    for (int i = 0; i < count && !director.hasEnded(); ++i) {
+        Clock::advance(dt);
+        if (director.isAnimating()) director.stepFrame(dt, nullptr);
+    }
+    if (director.hasEnded()) director.stepFrame(0, nullptr);  // lets the end take effect
+}
+
+void HeadlessBackend::advance(double seconds, double dt) {
+    step(static_cast<int>(std::ceil(seconds / dt - 1e-9)), dt);
+}
+
+void HeadlessBackend::touchDown(Vec2 point) {
+    m_touch = Touch{1, point, point, point};
+    m_touching = true;
+    Director::instance().eventDispatcher().touchBegan(m_touch);
+}
+
+void HeadlessBackend::touchMove(Vec2 point) {
+    if (!m_touching) return;
+    m_touch.previousLocation = m_touch.location;
+    m_touch.location = point;
+    Director::instance().eventDispatcher().touchMoved(m_touch);
+}
+
+void HeadlessBackend::touchUp(Vec2 point) {
+    if (!m_touching) return;
+    m_touch.previousLocation = m_touch.location;
+    m_touch.location = point;
+    m_touching = false;
+    Director::instance().eventDispatcher().touchEnded(m_touch);
+}
+
+void HeadlessBackend::tap(Vec2 point) {
+    touchDown(point);
+    touchUp(point);
+}
+
+void HeadlessBackend::drag(Vec2 from, Vec2 to, int steps) {
+    touchDown(from);
+    for (int i = 1; i <= steps; ++i) touchMove(from + (to - from) * (float(i) / float(steps)));
+    touchUp(to);
+}
+
+void HeadlessBackend::pressBack() {
+    Director::instance().eventDispatcher().keyPressed(KeyCode::Back);
+    Director::instance().eventDispatcher().keyReleased(KeyCode::Back);
+}
+
+void HeadlessBackend::typeText(const std::string& utf8) { TextInput::instance().insertText(utf8); }
+void HeadlessBackend::pressBackspace() { TextInput::instance().deleteBackward(); }
+void HeadlessBackend::pressReturn() { TextInput::instance().insertReturn(); }
+
+bool HeadlessBackend::renderToPng(const std::string& path) {
+    OffscreenRenderer renderer(Director::instance().frameSize());
+    if (!renderer.isValid()) return false;
+    return renderer.renderDirectorFrame(path);
+}
+
+}  // namespace engine

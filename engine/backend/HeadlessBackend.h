@@ -1,0 +1,50 @@
+#pragma once
+// A backend without window or audio device. Time only moves when a frame is
+// stepped, so everything is deterministic: tests step frames, tap, drag, press
+// the back key and type, then look at the node tree or render it to a PNG.
+
+#include <string>
+#include "base/Geometry.h"
+#include "input/Touch.h"
+
+namespace engine {
+
+class Application;
+
+class HeadlessBackend {
+public:
+    // Installs a view of `frameSize` pixels and puts the clock under manual
+    // control starting at `startTime` (seconds since 1970).
+    explicit HeadlessBackend(Size frameSize = Size(640, 1136), double startTime = 1700000000.0);
+    ~HeadlessBackend();
+    HeadlessBackend(const HeadlessBackend&) = delete;
+    HeadlessBackend& operator=(const HeadlessBackend&) = delete;
+
+    bool launch(Application& application);
+
+    // Advances the clock by `dt` and runs one frame, `count` times.
+    void step(int count = 1, double dt = 1.0 / 60);
+    // Steps whole frames until at least `seconds` have passed.
+    void advance(double seconds, double dt = 1.0 / 60);
+
+    // Input at design points. A tap is a press and a release at one point.
+    void touchDown(Vec2 point);
+    void touchMove(Vec2 point);
+    void touchUp(Vec2 point);
+    void tap(Vec2 point);
+    void drag(Vec2 from, Vec2 to, int steps = 10);
+    void pressBack();
+    // Text input goes to the edit box that has the focus.
+    void typeText(const std::string& utf8);
+    void pressBackspace();
+    void pressReturn();
+
+    // Draws the current frame (without stepping) into a PNG of the frame size.
+    bool renderToPng(const std::string& path);
+
+private:
+    Touch m_touch;
+    bool m_touching = false;
+};
+
+}  // namespace engine

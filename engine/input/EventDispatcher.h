@@ -1,0 +1,54 @@
+#pragma once
+// Delivers touches and keys to the listeners of the nodes of the running
+// scene, topmost node first (the reverse of drawing order).
+
+#include <map>
+#include <vector>
+#include "base/RefPtr.h"
+#include "input/Listeners.h"
+
+namespace engine {
+
+class Node;
+
+class EventDispatcher {
+public:
+    void addTouchListener(TouchListener* listener, Node* node);
+    void addKeyListener(KeyListener* listener, Node* node);
+    void removeTouchListener(TouchListener* listener);
+    void removeKeyListener(KeyListener* listener);
+    void removeListenersForNode(Node* node);
+    bool hasListeners(const Node* node) const;
+
+    void touchBegan(const Touch& touch);
+    void touchMoved(const Touch& touch);
+    void touchEnded(const Touch& touch);
+    void touchCancelled(const Touch& touch);
+    // Ends every touch in progress (a scene change takes the stage away).
+    void cancelAllTouches();
+    void keyPressed(KeyCode key);
+    void keyReleased(KeyCode key);
+
+    void reset();
+
+private:
+    struct Claim {
+        RefPtr<TouchListener> listener;
+        RefPtr<Node> node;
+    };
+    template <class L> struct Binding {
+        RefPtr<L> listener;
+        Node* node;
+    };
+
+    // Listeners of running (and, for touches, visible) nodes, topmost first.
+    std::vector<Binding<TouchListener>> touchListenersInPriority() const;
+    std::vector<Binding<KeyListener>> keyListenersInPriority() const;
+    void finishTouch(const Touch& touch, bool cancelled);
+
+    std::vector<Binding<TouchListener>> m_touchListeners;
+    std::vector<Binding<KeyListener>> m_keyListeners;
+    std::map<int, std::vector<Claim>> m_claims;  // by touch id
+};
+
+}  // namespace engine

@@ -1,0 +1,221 @@
+#include "scene/Node.h"
+
+#include <algorithm>
+#include "action/ActionManager.h"
+#include "base/Log.h"
+#include "input/EventDispatcher.h"
+#include "scene/Director.h"
+#include "scene/Scene.h"
+#include "scene/Scheduler.h"
+
+namespace engine {
+
+Node::~Node() {
+    Director& director = Director::instance();
+    director.actionManager().forgetTarget(this);
+    director.scheduler().unscheduleAllForTarget(this);
+    director.eventDispatcher().removeListenersForNode(this);
+    for (auto& child : m_children) child->m_parent = nullptr;
+}
+
+// ---- tree
+
+void Node::addChild(Node* child) { if (child) insertChild(child, child->m_zOrder, child->m_tag); }
+void Node::addChild(Node* child, int zOrder) { if (child) insertChild(child, zOrder, child->m_tag); }
+void Node::addChild(Node* child, int zOrder, int tag) { if (child) insertChild(child, zOrder, tag); }
+
+void Node::insertChild(Node* child, int zOrder, int tag) {
+    if (child->m_parent) {
+        logWarning("addChild: the node already has a parent; remove it from its parent first");
+        return;
+    }
+    child->m_zOrder = zOrder;
+    child->m_tag = tag;
+    child->m_parent = this;
+    auto position = std::upper_bound(m_children.begin(), m_children.end(), zOrder,
+                                     [](int z, const RefPtr<Node>& n) { return z < n->m_zOrder; });
+    RefPtr<Node> protector(child);
+    m_children.insert(position, protector);
+    if (m_running) child->onEnter();
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+    auto it = std::find(m_children.begin(), m_children.end(), child);
+    if (it != m_children.end()) detachChild(static_cast<size_t>(it - m_children.begin()), cleanup);
+}
+
+void Node::detachChild(size_t index, bool cleanup) {
+    RefPtr<Node> child = m_children[index];  // alive until the hooks are done
+    m_children.erase(m_children.begin() + static_cast<long>(index));
+    if (child->m_running) child->onExit();
+    if (cleanup) child->cleanup();
+    child->m_parent = nullptr;
+}
+
+void Node::removeChildByTag(int tag, bool cleanup) {
+    if (Node* child = getChildByTag(tag)) removeChild(child, cleanup);
+}
+
+void Node::removeAllChildren(bool cleanup) {
+    while (!m_children.empty()) detachChild(m_children.size() - 1, cleanup);
+}
+
+void Node::removeFromParent(bool cleanup) {
+    if (m_parent) m_parent->removeChild(this, cleanup);
+}
+
+Node* Node::getChildByTag(int tag) const {
+    for (auto& child : m_children)
+        if (child->m_tag == tag) return child.get();
+    return nullptr;
+}
+
+Node* Node::getChildByName(const std::string& name) const {
+    for (auto& child : m_children)
+        if (child->m_name == name) return child.get();
+    return nullptr;
+}
+
+Scene* Node::scene() const {
+    const Node* node = this;
+    while (node->m_parent) node = node->m_parent;
+    return dynamic_cast<Scene*>(const_cast<Node*>(node));
+}
+
+void Node::setZOrder(int zOrder) {
+    if (!m_parent) {
+        m_zOrder = zOrder;
+        return;
+    }
+    // Re-inserted as the newest arrival among children of the same z-order.
+    Node* parent = m_parent;
+    auto& siblings = parent->m_children;
+    auto it = std::find(siblings.begin(), siblings.end(), this);
+    RefPtr<Node> self = *it;
+    siblings.erase(it);
+    m_zOrder = zOrder;
+    auto position = std::upper_bound(siblings.begin(), siblings.end(), zOrder,
+                                     [](int z, const RefPtr<Node>& n) { return z < n->m_zOrder; });
+    siblings.insert(position, self);
+}
+
+// ---- geometry
+
+void Node::setPosition(Vec2 position) { m_position = position; }
+void Node::setAnchorPoint(Vec2 anchor) { m_anchorPoint = anchor; }
+void Node::setContentSize(Size size) { m_contentSize = size; }
+void Node::setScale(float sx, float sy) { m_scaleX = sx; m_scaleY = sy; }
+void Node::setRotation(float degrees) { m_rotation = degrees; }
+
+AffineTransform Node::nodeToParentTransform() const {
+    Vec2 anchorInPoints(m_anchorPoint.x * m_contentSize.width, m_anchorPoint.y * m_contentSize.height);
+    AffineTransform t = AffineTransform::translation(m_position.x, m_position.y);
+    if (m_rotation != 0) t = t * AffineTransform::rotationDegrees(m_rotation);
+    if (m_scaleX != 1 || m_scaleY != 1) t = t * AffineTransform::scaling(m_scaleX, m_scaleY);
+    if (anchorInPoints.x != 0 || anchorInPoints.y != 0)
+        t = t * AffineTransform::translation(-anchorInPoints.x, -anchorInPoints.y);
+    return t;
+}
+
+AffineTransform Node::nodeToWorldTransform() const {
+    AffineTransform t = nodeToParentTransform();
+    for (const Node* p = m_parent; p; p = p->m_parent) t = p->nodeToParentTransform() * t;
+    return t;
+}
+
+Rect Node::boundingBox() const {
+    return nodeToParentTransform().applyToRect(Rect(0, 0, m_contentSize.width, m_contentSize.height));
+}
+
+Rect Node::worldBoundingBox() const {
+    return nodeToWorldTransform().applyToRect(Rect(0, 0, m_contentSize.width, m_contentSize.height));
+}
+
+// ---- appearance
+
+bool Node::isVisibleOnScreen() const {
+    for (const Node* n = this; n; n = n->m_parent)
+        if (!n->m_visible) return false;
+    return true;
+}
+
+uint8_t Node::displayedOpacity() const {
+    unsigned opacity = m_opacity;
+    for (const Node* p = m_parent; p; p = p->m_parent) opacity = opacity * p->m_opacity / 255;
+    return static_cast<uint8_t>(opacity);
+}
+
+// ---- stage hooks
+
+void Node::onEnter() {
+    m_running = true;
+    std::vector<RefPtr<Node>> snapshot = m_children;
+    for (auto& child : snapshot)
+        if (child->m_parent == this && !child->m_running) child->onEnter();
+}
+
+void Node::onExit() {
+    m_running = false;
+    std::vector<RefPtr<Node>> snapshot = m_children;
+    for (auto& child : snapshot)
+        if (child->m_parent == this && child->m_running) child->onExit();
+}
+
+void Node::cleanup() {
+    stopAllActions();
+    unscheduleAll();
+    std::vector<RefPtr<Node>> snapshot = m_children;
+    for (auto& child : snapshot) child->cleanup();
+}
+
+// ---- actions
+
+Action* Node::runAction(Action* action) {
+    Director::instance().actionManager().addAction(action, this);
+    return action;
+}
+
+void Node::stopAllActions() { Director::instance().actionManager().removeAllActionsFromTarget(this); }
+void Node::stopAction(Action* action) { Director::instance().actionManager().removeAction(action); }
+size_t Node::runningActionCount() const { return Director::instance().actionManager().runningActionCount(this); }
+
+// ---- scheduling
+
+void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
+    Director::instance().scheduler().schedule(std::move(callback), this, interval, key);
+}
+
+void Node::scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key) {
+    Director::instance().scheduler().schedule(std::move(callback), this, 0, key, 0, delay);
+}
+
+void Node::unschedule(const std::string& key) { Director::instance().scheduler().unschedule(key, this); }
+void Node::unscheduleAll() { Director::instance().scheduler().unscheduleAllForTarget(this); }
+bool Node::isScheduled(const std::string& key) const { return Director::instance().scheduler().isScheduled(key, this); }
+
+void Node::pauseSchedulerAndActions() {
+    Director::instance().scheduler().pauseTarget(this);
+    Director::instance().actionManager().pauseTarget(this);
+}
+
+void Node::resumeSchedulerAndActions() {
+    Director::instance().scheduler().resumeTarget(this);
+    Director::instance().actionManager().resumeTarget(this);
+}
+
+// ---- drawing
+
+void Node::visit(Renderer* renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity) {
+    if (!m_visible) return;
+    AffineTransform world = parentToWorld * nodeToParentTransform();
+    uint8_t opacity = static_cast<uint8_t>(unsigned(m_opacity) * parentOpacity / 255);
+    size_t i = 0;
+    for (; i < m_children.size() && m_children[i]->m_zOrder < 0; ++i)
+        m_children[i]->visit(renderer, world, opacity);
+    if (renderer) draw(*renderer, world, opacity);
+    for (; i < m_children.size(); ++i) m_children[i]->visit(renderer, world, opacity);
+}
+
+void Node::draw(Renderer&, const AffineTransform&, uint8_t) {}
+
+}  // namespace engine

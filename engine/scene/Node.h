@@ -1,0 +1,152 @@
+#pragma once
+// The scene graph. A parent owns its children through strong references and a
+// child keeps a plain pointer back. Changing the tree from a callback is safe:
+// every walk over children works on a snapshot and protects what it calls.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/Color.h"
+#include "base/Geometry.h"
+#include "base/Ref.h"
+#include "base/RefPtr.h"
+
+namespace engine {
+
+class Action;
+class Renderer;
+class Scene;
+
+class Node : public Ref {
+public:
+    static Node* create() { return Factory::make<Node>(); }
+
+    // ---- identity
+    int tag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
+    const std::string& name() const { return m_name; }
+    void setName(const std::string& name) { m_name = name; }
+    // Opaque pointer or number the owner attaches; the node never reads it.
+    void* userData() const { return m_userData; }
+    void setUserData(void* data) { m_userData = data; }
+
+    // ---- tree
+    void addChild(Node* child);
+    void addChild(Node* child, int zOrder);
+    void addChild(Node* child, int zOrder, int tag);
+    void removeChild(Node* child, bool cleanup = true);
+    void removeChildByTag(int tag, bool cleanup = true);
+    void removeAllChildren(bool cleanup = true);
+    void removeFromParent(bool cleanup = true);
+    Node* getChildByTag(int tag) const;  // the first in drawing order
+    Node* getChildByName(const std::string& name) const;
+    // Drawing order: ascending z-order, then order of arrival.
+    const std::vector<RefPtr<Node>>& children() const { return m_children; }
+    size_t childCount() const { return m_children.size(); }
+    Node* parent() const { return m_parent; }
+    Scene* scene() const;  // the scene this node is in, if any
+    bool isRunning() const { return m_running; }  // on the stage
+
+    int zOrder() const { return m_zOrder; }
+    void setZOrder(int zOrder);
+
+    // ---- geometry
+    Vec2 position() const { return m_position; }
+    void setPosition(Vec2 position);
+    void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
+    Vec2 anchorPoint() const { return m_anchorPoint; }
+    void setAnchorPoint(Vec2 anchor);
+    Size contentSize() const { return m_contentSize; }
+    virtual void setContentSize(Size size);
+    float scaleX() const { return m_scaleX; }
+    float scaleY() const { return m_scaleY; }
+    float scale() const { return m_scaleX; }  // meaningful when uniform
+    void setScale(float scale) { setScale(scale, scale); }
+    void setScale(float sx, float sy);
+    void setScaleX(float sx) { setScale(sx, m_scaleY); }
+    void setScaleY(float sy) { setScale(m_scaleX, sy); }
+    float rotation() const { return m_rotation; }  // degrees, clockwise
+    void setRotation(float degrees);
+
+    AffineTransform nodeToParentTransform() const;
+    AffineTransform nodeToWorldTransform() const;
+    AffineTransform worldToNodeTransform() const { return nodeToWorldTransform().inverse(); }
+    Vec2 convertToNodeSpace(Vec2 worldPoint) const { return worldToNodeTransform().apply(worldPoint); }
+    Vec2 convertToWorldSpace(Vec2 nodePoint) const { return nodeToWorldTransform().apply(nodePoint); }
+    Rect boundingBox() const;       // in the parent's space
+    Rect worldBoundingBox() const;  // in world space
+
+    // ---- appearance
+    bool isVisible() const { return m_visible; }
+    virtual void setVisible(bool visible) { m_visible = visible; }
+    // True when this node and all its ancestors are visible.
+    bool isVisibleOnScreen() const;
+    uint8_t opacity() const { return m_opacity; }
+    void setOpacity(uint8_t opacity) { m_opacity = opacity; }
+    // Own opacity times the displayed opacity of the parent.
+    uint8_t displayedOpacity() const;
+    Color3B color() const { return m_color; }
+    virtual void setColor(Color3B color) { m_color = color; }
+
+    // ---- stage hooks; overrides call the base first
+    virtual void onEnter();
+    virtual void onExit();
+    // Stops actions and scheduled callbacks of this node and its children.
+    virtual void cleanup();
+
+    // ---- actions
+    Action* runAction(Action* action);
+    void stopAllActions();
+    void stopAction(Action* action);
+    size_t runningActionCount() const;
+
+    // ---- scheduling (callbacks receive the seconds since their last call)
+    void schedule(std::function<void(float)> callback, float interval, const std::string& key);
+    void scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key);
+    void unschedule(const std::string& key);
+    void unscheduleAll();
+    bool isScheduled(const std::string& key) const;
+    void pauseSchedulerAndActions();
+    void resumeSchedulerAndActions();
+
+    // ---- drawing
+    // Walks the subtree in drawing order; draws when a renderer is given.
+    virtual void visit(Renderer* renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity);
+    // Draws this node alone. `world` maps node space to world points.
+    virtual void draw(Renderer& renderer, const AffineTransform& world, uint8_t displayedOpacity);
+
+protected:
+    friend struct Factory;
+    Node() = default;
+    ~Node() override;
+    virtual bool init() { return true; }
+
+private:
+    void insertChild(Node* child, int zOrder, int tag);
+    void detachChild(size_t index, bool cleanup);
+
+    int m_tag = -1;
+    std::string m_name;
+    void* m_userData = nullptr;
+
+    Node* m_parent = nullptr;
+    std::vector<RefPtr<Node>> m_children;
+    int m_zOrder = 0;
+    bool m_running = false;
+
+    Vec2 m_position;
+    Vec2 m_anchorPoint;
+    Size m_contentSize;
+    float m_scaleX = 1, m_scaleY = 1;
+    float m_rotation = 0;
+
+    bool m_visible = true;
+    uint8_t m_opacity = 255;
+    Color3B m_color = Color3B::white();
+};
+
+// Value of a node's tag used when none was given.
+constexpr int kNodeInvalidTag = -1;
+
+}  // namespace engine

@@ -1,0 +1,107 @@
+// Touch priority and swallowing, and the back key.
+
+#include <gtest/gtest.h>
+
+#include "backend/HeadlessBackend.h"
+#include "input/EventDispatcher.h"
+#include "scene/Director.h"
+#include "scene/Scene.h"
+
+using namespace engine;
+
+namespace {
+
+class Input : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Director::instance().runWithScene(scene);
+        backend.step();
+    }
+
+    // A node that claims every touch and records what it hears.
+    Node* listeningNode(const std::string& name, bool swallow, Node* parent, int z = 0) {
+        Node* node = Node::create();
+        node->setName(name);
+        parent->addChild(node, z);
+        TouchListener* listener = TouchListener::create();
+        listener->setSwallowTouches(swallow);
+        listener->onTouchBegan = [this, name](const Touch&) { heard.push_back(name + " began"); return true; };
+        listener->onTouchEnded = [this, name](const Touch&) { heard.push_back(name + " ended"); };
+        listener->onTouchMoved = [this, name](const Touch&) { heard.push_back(name + " moved"); };
+        Director::instance().eventDispatcher().addTouchListener(listener, node);
+        return node;
+    }
+
+    HeadlessBackend backend;
+    Scene* scene = Scene::create();
+    std::vector<std::string> heard;
+};
+
+}  // namespace
+
+TEST_F(Input, TheTopmostNodeHearsFirstAndASwallowerHidesTheTouch) {
+    listeningNode("bottom", false, scene, 0);
+    Node* middle = listeningNode("middle", true, scene, 1);
+    listeningNode("top", false, scene, 2);
+    backend.tap(Vec2(10, 10));
+    EXPECT_EQ(heard, (std::vector<std::string>{"top began", "middle began", "top ended", "middle ended"}));
+
+    // An invisible node hears nothing, so the one below gets its turn.
+    heard.clear();
+    middle->setVisible(false);
+    backend.tap(Vec2(10, 10));
+    EXPECT_EQ(heard, (std::vector<std::string>{"top began", "bottom began", "top ended", "bottom ended"}));
+}
+
+TEST_F(Input, ChildrenAreAboveTheirParentUnlessTheirZOrderIsNegative) {
+    Node* parent = listeningNode("parent", false, scene);
+    listeningNode("under", false, parent, -1);
+    listeningNode("over", false, parent, 1);
+    backend.touchDown(Vec2(1, 1));
+    EXPECT_EQ(heard, (std::vector<std::string>{"over began", "parent began", "under began"}));
+}
+
+TEST_F(Input, OnlyClaimersHearMovesAndEnds) {
+    Node* decliner = Node::create();
+    scene->addChild(decliner, 5);
+    TouchListener* declining = TouchListener::create();
+    declining->onTouchBegan = [](const Touch&) { return false; };
+    declining->onTouchEnded = [this](const Touch&) { heard.push_back("decliner ended"); };
+    Director::instance().eventDispatcher().addTouchListener(declining, decliner);
+    listeningNode("claimer", true, scene);
+
+    backend.drag(Vec2(0, 0), Vec2(0, 30), 2);
+    EXPECT_EQ(heard, (std::vector<std::string>{"claimer began", "claimer moved", "claimer moved", "claimer ended"}));
+}
+
+TEST_F(Input, ACoveredSceneHearsNothingAndTheBackKeyReachesTheRunningOne) {
+    listeningNode("below", true, scene);
+    std::vector<std::string> keys;
+    Scene* above = Scene::create();
+    KeyListener* listener = KeyListener::create();
+    listener->onKeyReleased = [&](KeyCode key) { keys.push_back(key == KeyCode::Back ? "back" : "other"); };
+    Director::instance().eventDispatcher().addKeyListener(listener, above);
+    Director::instance().pushScene(above);
+    backend.step();
+    backend.tap(Vec2(5, 5));
+    backend.pressBack();
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(keys, (std::vector<std::string>{"back"}));
+}
+
+TEST_F(Input, AListenerMayRemoveItsNodeWhileHandlingTheTouch) {
+    Node* node = Node::create();
+    scene->addChild(node);
+    TouchListener* listener = TouchListener::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [](const Touch&) { return true; };
+    listener->onTouchEnded = [node, this](const Touch&) {
+        node->removeFromParent();
+        heard.push_back("removed");
+    };
+    Director::instance().eventDispatcher().addTouchListener(listener, node);
+    backend.tap(Vec2(1, 1));
+    backend.step();
+    EXPECT_EQ(heard, (std::vector<std::string>{"removed"}));
+    EXPECT_EQ(scene->childCount(), 0u);
+}
