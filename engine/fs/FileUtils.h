@@ -25,8 +25,9 @@ public:
     const std::string& resourceRoot() const { return m_resourceRoot; }
 
     // Ends with '/'. Default: $XDG_DATA_HOME/qortravel/ (or ~/.local/share/qortravel/).
+    // Created when first set or asked for.
     void setWritablePath(const std::string& directory);
-    const std::string& writablePath() const { return m_writablePath; }
+    const std::string& writablePath() const;
 
     // Search paths are kept with a trailing '/'; "" is the resource root itself
     // and is always searched first.
@@ -70,10 +71,14 @@ private:
     FileUtils();
     ~FileUtils();
     std::optional<Found> find(const std::string& name) const;
+    std::optional<Found> findInArchives(const std::string& name) const;
+    std::optional<Found> findOnDisk(const std::string& name) const;
+    std::vector<std::string> archiveEntryNames(const std::string& name) const;
     std::vector<std::string> candidates(const std::string& name) const;
 
     std::string m_resourceRoot;
     std::string m_writablePath;
+    mutable bool m_writablePathCreated = false;
     std::vector<std::string> m_searchPaths;
     std::vector<std::string> m_resolutions;
     std::vector<std::unique_ptr<Archive>> m_archives;  // oldest first
