@@ -147,9 +147,11 @@ void Director::purge() {
     if (running) running->onExit();
     std::vector<RefPtr<Scene>> scenes;
     scenes.swap(m_stack);
-    for (auto& scene : m_leaving) scenes.push_back(scene);
+    scenes.insert(scenes.end(), m_leaving.begin(), m_leaving.end());
     m_leaving.clear();
     if (running) scenes.push_back(running);
+    std::sort(scenes.begin(), scenes.end(), [](auto& a, auto& b) { return a.get() < b.get(); });
+    scenes.erase(std::unique(scenes.begin(), scenes.end()), scenes.end());
     for (auto& scene : scenes) scene->cleanup();
 }
 

@@ -21,9 +21,9 @@ public:
         node->setName(std::move(name));
         return node;
     }
-    void onEnter() override { Node::onEnter(); m_log->push_back("enter " + name()); }
-    void onExit() override { Node::onExit(); m_log->push_back("exit " + name()); }
-    void cleanup() override { Node::cleanup(); m_log->push_back("cleanup " + name()); }
+    void onEnter() override { m_log->push_back("enter " + name()); Node::onEnter(); }
+    void onExit() override { m_log->push_back("exit " + name()); Node::onExit(); }
+    void cleanup() override { m_log->push_back("cleanup " + name()); Node::cleanup(); }
 
 protected:
     friend struct engine::Factory;
@@ -42,6 +42,7 @@ std::vector<int> childTags(const Node& node) {
 
 class NodeTree : public ::testing::Test {
 protected:
+    std::vector<std::string> log;  // outlives the backend, which destroys what is left
     HeadlessBackend backend;
 };
 
@@ -130,7 +131,6 @@ TEST_F(NodeTree, OpacityAndVisibilityCascadeToChildren) {
 }
 
 TEST_F(NodeTree, StageHooksFollowTheSceneAndRemovalCleansUp) {
-    std::vector<std::string> log;
     Scene* scene = Scene::create();
     ProbeNode* parent = ProbeNode::create(&log, "parent");
     parent->addChild(ProbeNode::create(&log, "child"));
@@ -170,7 +170,6 @@ TEST_F(NodeTree, RemovalStopsActionsAndSchedulesOnlyWithCleanup) {
 }
 
 TEST_F(NodeTree, UnretainedNodesGoAtTheEndOfTheFrameAndChildrenLiveWithTheirParent) {
-    std::vector<std::string> log;
     ProbeNode::create(&log, "orphan");
     Scene* scene = Scene::create();
     scene->addChild(ProbeNode::create(&log, "kept"));
@@ -185,16 +184,14 @@ TEST_F(NodeTree, ACallbackMayRemoveItsOwnNodeFromTheTree) {
     Scene* scene = Scene::create();
     Director::instance().runWithScene(scene);
     backend.step();
-    std::vector<std::string> log;
     ProbeNode* node = ProbeNode::create(&log, "self");
     scene->addChild(node);
-    node->schedule([node, &log](float) {
+    node->schedule([node, this](float) {
         node->removeFromParent();
         log.push_back("after removal " + node->name());  // still alive here
     }, 0, "once");
     backend.step(3);
-    EXPECT_EQ(log[0], "exit self");
-    EXPECT_EQ(log[2], "after removal self");
-    EXPECT_EQ(log.back(), "destroyed self");
+    EXPECT_EQ(log, (std::vector<std::string>{"enter self", "exit self", "cleanup self", "after removal self",
+                                             "destroyed self"}));
     EXPECT_EQ(scene->childCount(), 0u);
 }

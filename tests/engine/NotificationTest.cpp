@@ -12,6 +12,8 @@ namespace {
 
 class Notifications : public ::testing::Test {
 protected:
+    // Past the first frame only the fixture's references keep the observers alive.
+    void SetUp() override { backend.step(); }
     void TearDown() override { center.reset(); }
     HeadlessBackend backend;
     NotificationCenter& center = NotificationCenter::instance();
@@ -54,6 +56,7 @@ TEST_F(Notifications, ObserversHearInSubscriptionOrderOncePerName) {
 TEST_F(Notifications, ChangesDuringDeliveryAreSafe) {
     std::vector<std::string> heard;
     RefPtr<Node> third = Node::create();
+    backend.step();
     center.addObserver(first.get(), "n", [&](auto&) {
         heard.push_back("first");
         center.removeObserver(first.get(), "n");   // itself

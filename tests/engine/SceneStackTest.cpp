@@ -19,9 +19,9 @@ public:
         scene->setName(std::move(name));
         return scene;
     }
-    void onEnter() override { Scene::onEnter(); m_log->push_back("enter " + name()); }
-    void onExit() override { Scene::onExit(); m_log->push_back("exit " + name()); }
-    void cleanup() override { Scene::cleanup(); m_log->push_back("cleanup " + name()); }
+    void onEnter() override { m_log->push_back("enter " + name()); Scene::onEnter(); }
+    void onExit() override { m_log->push_back("exit " + name()); Scene::onExit(); }
+    void cleanup() override { m_log->push_back("cleanup " + name()); Scene::cleanup(); }
 
 protected:
     friend struct engine::Factory;
@@ -35,9 +35,9 @@ private:
 class SceneStack : public ::testing::Test {
 protected:
     LoggingScene* scene(const std::string& name) { return LoggingScene::create(&log, name); }
+    std::vector<std::string> log;  // outlives the backend, which destroys what is left
     Director& director = Director::instance();
     HeadlessBackend backend;
-    std::vector<std::string> log;
 };
 
 }  // namespace
@@ -54,7 +54,7 @@ TEST_F(SceneStack, PushAndPopChangeTheStageAtTheNextFrame) {
     backend.step();
     EXPECT_EQ(director.runningScene()->name(), "menu");
     EXPECT_EQ(log, (std::vector<std::string>{"enter menu", "exit menu", "enter list", "exit list",
-                                             "cleanup list", "destroyed list", "enter menu"}));
+                                             "cleanup list", "enter menu", "destroyed list"}));
 }
 
 TEST_F(SceneStack, ACoveredSceneKeepsItsTimersRunning) {

@@ -133,9 +133,11 @@ TEST_F(Timing, RemovingTheNodeFromInsideItsSequenceStopsTheRest) {
     EXPECT_EQ(after, 0);
 }
 
-TEST_F(Timing, TheClockFollowsTheSteppedFrames) {
-    double start = Clock::now();
-    backend.advance(2.0);
-    EXPECT_NEAR(Clock::now() - start, 2.0, 1e-9);
-    EXPECT_EQ(Clock::nowSeconds(), static_cast<int64_t>(std::floor(Clock::now())));
+TEST_F(Timing, TheClockFollowsTheSteppedFramesToTheWholeSecond) {
+    Clock::setManual(1700000000.0);
+    for (int second = 1; second <= 100; ++second) {
+        backend.step(60);
+        ASSERT_EQ(Clock::nowSeconds(), 1700000000 + second);
+    }
+    EXPECT_NEAR(Clock::now(), 1700000100.0, 1e-6);
 }

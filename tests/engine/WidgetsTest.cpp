@@ -1,0 +1,480 @@
+// Menus, edit boxes, scroll views and table views driven the way a user
+// drives them: taps, drags and typing through the headless backend.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "backend/HeadlessBackend.h"
+#include "input/TextInput.h"
+#include "nodes/Label.h"
+#include "render/Renderer.h"
+#include "scene/Director.h"
+#include "scene/Scene.h"
+#include "ui/EditBox.h"
+#include "ui/Menu.h"
+#include "ui/MenuItemImage.h"
+#include "ui/MenuItemLabel.h"
+#include "ui/MenuItemSprite.h"
+#include "ui/ScrollView.h"
+#include "ui/TableView.h"
+
+using namespace engine;
+
+namespace {
+
+// A scene on the stage of a headless backend.
+class OnStage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scene = Scene::create();
+        Director::instance().runWithScene(scene);
+        backend.step(1);
+    }
+
+    HeadlessBackend backend;
+    Scene* scene = nullptr;
+};
+
+Node* box(float width, float height) { return LayerColor::create(Color4B(200, 200, 200, 255), width, height); }
+
+// ---- menus
+
+class MenuWidget : public OnStage {
+protected:
+    // A 100 x 50 item centred on (200, 300) in a menu on the stage.
+    MenuItemSprite* addItem(Vec2 position = Vec2(200, 300), Node* selectedImage = nullptr) {
+        auto* item = MenuItemSprite::create(box(100, 50), selectedImage, [this](Ref*) { ++taps; });
+        item->setPosition(position);
+        menu->addItem(item);
+        return item;
+    }
+    void SetUp() override {
+        OnStage::SetUp();
+        menu = Menu::create();
+        scene->addChild(menu);
+    }
+
+    Menu* menu = nullptr;
+    int taps = 0;
+};
+
+TEST_F(MenuWidget, ItemFiresOnATapInsideOnlyWithItselfAsSender) {
+    Ref* sender = nullptr;
+    MenuItemSprite* item = addItem();
+    item->setCallback([&](Ref* s) { sender = s; ++taps; });
+    backend.tap(Vec2(320, 300));
+    EXPECT_EQ(taps, 0);
+    backend.tap(Vec2(160, 285));
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(sender, item);
+}
+
+TEST_F(MenuWidget, NothingFiresWhenTheItemOrTheMenuIsDisabledOrHidden) {
+    MenuItemSprite* item = addItem();
+    item->setEnabled(false);
+    backend.tap(Vec2(200, 300));
+    item->setEnabled(true);
+    menu->setEnabled(false);
+    backend.tap(Vec2(200, 300));
+    menu->setEnabled(true);
+    menu->setVisible(false);
+    backend.tap(Vec2(200, 300));
+    EXPECT_EQ(taps, 0);
+    menu->setVisible(true);
+    backend.tap(Vec2(200, 300));
+    EXPECT_EQ(taps, 1);
+}
+
+TEST_F(MenuWidget, TheTopmostOfOverlappingItemsWins) {
+    std::vector<int> fired;
+    addItem()->setCallback([&](Ref*) { fired.push_back(1); });
+    addItem(Vec2(220, 300))->setCallback([&](Ref*) { fired.push_back(2); });
+    backend.tap(Vec2(200, 300));
+    backend.tap(Vec2(160, 300));  // only the first item is under this point
+    EXPECT_EQ(fired, (std::vector<int>{2, 1}));
+}
+
+TEST_F(MenuWidget, ATouchThatLeavesTheItemBeforeReleaseDoesNotFire) {
+    addItem();
+    backend.touchDown(Vec2(200, 300));
+    backend.touchMove(Vec2(200, 400));
+    backend.touchUp(Vec2(200, 400));
+    EXPECT_EQ(taps, 0);
+
+    backend.drag(Vec2(200, 300), Vec2(230, 310));  // wandering on the item is still a tap
+    EXPECT_EQ(taps, 1);
+}
+
+TEST_F(MenuWidget, ThePressedPictureShowsWhileTheFingerIsDown) {
+    Node* pressed = box(100, 50);
+    MenuItemSprite* item = addItem(Vec2(200, 300), pressed);
+    backend.touchDown(Vec2(200, 300));
+    EXPECT_TRUE(pressed->isVisible());
+    EXPECT_FALSE(item->normalImage()->isVisible());
+    backend.touchUp(Vec2(200, 300));
+    EXPECT_FALSE(pressed->isVisible());
+    EXPECT_TRUE(item->normalImage()->isVisible());
+}
+
+TEST_F(MenuWidget, AnItemMayRemoveItsMenuFromItsCallback) {
+    addItem()->setCallback([&](Ref*) { menu->removeFromParent(); ++taps; });
+    backend.tap(Vec2(200, 300));
+    backend.step(1);
+    backend.tap(Vec2(200, 300));
+    EXPECT_EQ(taps, 1);
+}
+
+TEST_F(MenuWidget, ASwallowingMenuHidesItsTouchesFromListenersBelow) {
+    int below = 0;
+    TouchListener* listener = TouchListener::create();
+    listener->onTouchBegan = [&](const Touch&) { ++below; return true; };
+    Node* under = Node::create();
+    scene->addChild(under, -1);
+    Director::instance().eventDispatcher().addTouchListener(listener, under);
+    addItem();
+    backend.tap(Vec2(200, 300));
+    menu->setSwallowTouches(false);
+    backend.tap(Vec2(200, 300));
+    EXPECT_EQ(taps, 2);
+    EXPECT_EQ(below, 1);
+}
+
+TEST_F(MenuWidget, LabelItemsTakeTheLabelSizeAndGreyOutWhenDisabled) {
+    Label* label = Label::createWithSystemFont("Start", TEST_FONT, 30);
+    label->setColor(Color3B::yellow());
+    MenuItemLabel* item = MenuItemLabel::create(label, [this](Ref*) { ++taps; });
+    ASSERT_NE(item, nullptr);
+    EXPECT_GT(label->contentSize().width, 0);
+    EXPECT_EQ(item->contentSize(), label->contentSize());
+    item->setEnabled(false);
+    EXPECT_NE(label->color(), Color3B::yellow());
+    item->setEnabled(true);
+    EXPECT_EQ(label->color(), Color3B::yellow());
+}
+
+TEST_F(MenuWidget, AnImageItemWithoutItsPictureIsNotMade) {
+    EXPECT_EQ(MenuItemImage::create("no-such-picture.png", "", nullptr), nullptr);
+    EXPECT_EQ(MenuItemSprite::create(nullptr, nullptr, nullptr), nullptr);
+}
+
+// ---- edit boxes
+
+struct EditLog : EditBoxDelegate {
+    std::vector<std::string> events;
+    void editBoxEditingDidBegin(EditBox*) override { events.push_back("begin"); }
+    void editBoxTextChanged(EditBox*, const std::string& text) override { events.push_back("changed " + text); }
+    void editBoxEditingDidEnd(EditBox*) override { events.push_back("end"); }
+    void editBoxReturn(EditBox*) override { events.push_back("return"); }
+};
+
+class EditBoxWidget : public OnStage {
+protected:
+    // 300 x 60 centred on (320, 500).
+    EditBox* addBox(Vec2 position = Vec2(320, 500)) {
+        EditBox* box = EditBox::create(Size(300, 60));
+        box->setPosition(position);
+        box->setDelegate(&log);
+        scene->addChild(box);
+        return box;
+    }
+    static Label* labelOf(EditBox* box) {
+        for (auto& child : box->children())
+            if (auto* label = dynamic_cast<Label*>(child.get())) return label;
+        return nullptr;
+    }
+
+    EditLog log;
+};
+
+TEST_F(EditBoxWidget, ATapFocusesTheBoxAndTypingGoesIntoIt) {
+    EditBox* box = addBox();
+    backend.typeText("lost");
+    backend.tap(Vec2(460, 525));
+    EXPECT_TRUE(box->isEditing());
+    EXPECT_EQ(TextInput::instance().focused(), box);
+    backend.typeText("Ann");
+    EXPECT_EQ(box->text(), "Ann");
+    EXPECT_EQ(log.events, (std::vector<std::string>{"begin", "changed Ann"}));
+}
+
+TEST_F(EditBoxWidget, MaximumLengthCountsCharactersNotBytes) {
+    EditBox* box = addBox();
+    box->setMaxLength(2);
+    backend.tap(Vec2(320, 500));
+    backend.typeText("點名點名");
+    EXPECT_EQ(box->text(), "點名");
+    backend.typeText("x");
+    EXPECT_EQ(log.events, (std::vector<std::string>{"begin", "changed 點名"}));
+}
+
+TEST_F(EditBoxWidget, BackspaceRemovesOneWholeCharacter) {
+    EditBox* box = addBox();
+    backend.tap(Vec2(320, 500));
+    backend.typeText("a點");
+    backend.pressBackspace();
+    EXPECT_EQ(box->text(), "a");
+    backend.pressBackspace();
+    backend.pressBackspace();
+    EXPECT_EQ(box->text(), "");
+    EXPECT_EQ(log.events.size(), 4u);  // begin and three changes; the empty box had nothing to delete
+}
+
+TEST_F(EditBoxWidget, PasswordsKeepTheRealTextAndShowOneBulletPerCharacter) {
+    EditBox* box = addBox();
+    box->setInputFlag(EditBoxInputFlag::Password | EditBoxInputFlag::Sensitive);
+    backend.tap(Vec2(320, 500));
+    backend.typeText("pä1");
+    EXPECT_EQ(box->text(), "pä1");
+    ASSERT_NE(labelOf(box), nullptr);
+    EXPECT_EQ(labelOf(box)->string(), "•••");
+}
+
+TEST_F(EditBoxWidget, ThePlaceholderShowsWhileTheBoxIsEmpty) {
+    EditBox* box = addBox();
+    box->setPlaceHolder("Name");
+    ASSERT_NE(labelOf(box), nullptr);
+    EXPECT_EQ(labelOf(box)->string(), "Name");
+    box->setText("Bo");
+    EXPECT_EQ(labelOf(box)->string(), "Bo");
+}
+
+TEST_F(EditBoxWidget, ReturnEndsEditingThenReports) {
+    EditBox* box = addBox();
+    backend.tap(Vec2(320, 500));
+    backend.pressReturn();
+    EXPECT_FALSE(box->isEditing());
+    EXPECT_FALSE(TextInput::instance().hasFocus());
+    EXPECT_EQ(log.events, (std::vector<std::string>{"begin", "end", "return"}));
+}
+
+TEST_F(EditBoxWidget, SingleLineBoxesDropLineBreaks) {
+    EditBox* box = addBox();
+    backend.tap(Vec2(320, 500));
+    backend.typeText("a\nb");
+    EXPECT_EQ(box->text(), "ab");
+}
+
+TEST_F(EditBoxWidget, ATouchOutsideOrAnotherBoxEndsEditingWithoutReturn) {
+    EditBox* first = addBox();
+    EditBox* second = addBox(Vec2(320, 700));
+    backend.tap(Vec2(320, 500));
+    backend.tap(Vec2(320, 700));
+    EXPECT_FALSE(first->isEditing());
+    EXPECT_TRUE(second->isEditing());
+    backend.tap(Vec2(320, 100));
+    EXPECT_FALSE(second->isEditing());
+    EXPECT_EQ(log.events, (std::vector<std::string>{"begin", "end", "begin", "end"}));
+}
+
+TEST_F(EditBoxWidget, LeavingTheStageGivesUpTheFocus) {
+    EditBox* box = addBox();
+    backend.tap(Vec2(320, 500));
+    box->removeFromParent();
+    EXPECT_FALSE(TextInput::instance().hasFocus());
+    backend.step(1);  // the box is gone; typing must not reach it
+    backend.typeText("x");
+}
+
+// ---- scroll views
+
+// Keeps what a frame would have drawn and under which clip.
+class RecordingRenderer : public Renderer {
+public:
+    void drawTexture(const Texture&, const Rect&, const Quad& target, Color4B) override { record(target); }
+    void drawSolid(const Quad& target, Color4B) override { record(target); }
+    void pushClip(const Rect& worldRect) override { clips.push_back(worldRect); ++depth; }
+    void popClip() override { --depth; }
+
+    struct Draw {
+        Vec2 bottomLeft;
+        int clipDepth;
+    };
+    std::vector<Rect> clips;
+    std::vector<Draw> draws;
+    int depth = 0;
+
+private:
+    void record(const Quad& target) { draws.push_back({target.bottomLeft, depth}); }
+};
+
+class ScrollViewWidget : public OnStage {
+protected:
+    // A 300 x 400 view at (100, 100) onto content 1000 high, showing its top.
+    void SetUp() override {
+        OnStage::SetUp();
+        view = ScrollView::create(Size(300, 400));
+        view->setPosition(100, 100);
+        view->setDirection(ScrollDirection::Vertical);
+        view->setContentSize(Size(300, 1000));
+        view->setContentOffset(view->minContainerOffset());
+        scene->addChild(view);
+    }
+
+    ScrollView* view = nullptr;
+};
+
+TEST_F(ScrollViewWidget, SizesAndBoundsFollowTheContainer) {
+    EXPECT_EQ(view->viewSize(), Size(300, 400));
+    EXPECT_EQ(view->contentSize(), Size(300, 1000));
+    EXPECT_EQ(view->container()->contentSize(), Size(300, 1000));
+    EXPECT_EQ(static_cast<Node*>(view)->contentSize(), Size(300, 400));
+    EXPECT_EQ(view->minContainerOffset(), Vec2(0, -600));
+    EXPECT_EQ(view->maxContainerOffset(), Vec2(0, 0));
+    EXPECT_EQ(view->contentOffset(), Vec2(0, -600));
+}
+
+TEST_F(ScrollViewWidget, ADragMovesTheContentWithinItsBounds) {
+    backend.touchDown(Vec2(250, 200));
+    backend.touchMove(Vec2(260, 250));
+    EXPECT_TRUE(view->isDragging());
+    backend.touchMove(Vec2(290, 300));
+    backend.touchUp(Vec2(290, 300));
+    EXPECT_FALSE(view->isDragging());
+    EXPECT_EQ(view->contentOffset(), Vec2(0, -500));  // vertical only: the sideways part is ignored
+
+    backend.drag(Vec2(250, 150), Vec2(250, 480));
+    backend.drag(Vec2(250, 150), Vec2(250, 480));
+    EXPECT_EQ(view->contentOffset(), Vec2(0, 0));
+    backend.drag(Vec2(250, 480), Vec2(250, 150));
+    backend.drag(Vec2(250, 480), Vec2(250, 150));
+    EXPECT_EQ(view->contentOffset(), Vec2(0, -600));
+}
+
+TEST_F(ScrollViewWidget, TouchesOutsideTheViewOrWhenDisabledDoNotScroll) {
+    backend.drag(Vec2(50, 200), Vec2(50, 400));
+    view->setTouchEnabled(false);
+    backend.drag(Vec2(250, 200), Vec2(250, 400));
+    EXPECT_EQ(view->contentOffset(), Vec2(0, -600));
+}
+
+TEST_F(ScrollViewWidget, AMenuInsideThatLetsTouchesThroughStillScrolls) {
+    Menu* menu = Menu::create();
+    auto* item = MenuItemSprite::create(box(300, 1000), nullptr, nullptr);
+    item->setAnchorPoint(Vec2());
+    menu->addItem(item);
+    menu->setSwallowTouches(false);
+    view->container()->addChild(menu);
+    backend.drag(Vec2(250, 200), Vec2(250, 300));
+    EXPECT_EQ(view->contentOffset(), Vec2(0, -500));
+}
+
+TEST_F(ScrollViewWidget, AnAnimatedScrollArrivesAfterAMoment) {
+    view->setContentOffset(Vec2(0, -100), ScrollAnimation::Animated);
+    EXPECT_EQ(view->contentOffset(), Vec2(0, -600));
+    backend.advance(0.2);
+    EXPECT_EQ(view->contentOffset(), Vec2(0, -100));
+}
+
+TEST_F(ScrollViewWidget, ChildrenAreDrawnInsideTheViewClip) {
+    view->container()->addChild(box(300, 1000));
+    RecordingRenderer renderer;
+    scene->visit(&renderer, AffineTransform::identity(), 255);
+    ASSERT_EQ(renderer.clips.size(), 1u);
+    EXPECT_EQ(renderer.clips[0], Rect(100, 100, 300, 400));
+    EXPECT_EQ(renderer.depth, 0);
+    ASSERT_EQ(renderer.draws.size(), 1u);
+    EXPECT_EQ(renderer.draws[0].clipDepth, 1);
+    EXPECT_EQ(renderer.draws[0].bottomLeft, Vec2(100, -500));  // reaches far below the view, which the clip cuts
+
+    view->setClippingToBounds(false);
+    RecordingRenderer unclipped;
+    scene->visit(&unclipped, AffineTransform::identity(), 255);
+    EXPECT_TRUE(unclipped.clips.empty());
+}
+
+// ---- table views
+
+// Twenty rows 100 high; counts the cells it makes and reuses, logs the touches.
+struct Rows : TableViewDataSource, TableViewDelegate {
+    Size cellSize(TableView*, ssize_t) override { return Size(300, 100); }
+    ssize_t numberOfCells(TableView*) override { return 20; }
+    TableViewCell* tableCellAtIndex(TableView* table, ssize_t) override {
+        if (TableViewCell* cell = table->dequeueCell()) {
+            ++reused;
+            return cell;
+        }
+        ++made;
+        return TableViewCell::create();
+    }
+    void tableCellTouched(TableView*, TableViewCell* cell) override { touched.push_back(cell->idx()); }
+    void tableCellHighlight(TableView*, TableViewCell* cell) override { events.push_back("on " + std::to_string(cell->idx())); }
+    void tableCellUnhighlight(TableView*, TableViewCell* cell) override {
+        events.push_back("off " + std::to_string(cell->idx()));
+    }
+
+    int made = 0, reused = 0;
+    std::vector<ssize_t> touched;
+    std::vector<std::string> events;
+};
+
+class TableViewWidget : public OnStage {
+protected:
+    // A 300 x 350 view at the origin: rows 0 to 3 show at first.
+    void SetUp() override {
+        OnStage::SetUp();
+        table = TableView::create(&rows, Size(300, 350));
+        table->setDelegate(&rows);
+        scene->addChild(table);
+    }
+
+    std::vector<ssize_t> shownRows() const {
+        std::vector<ssize_t> shown;
+        for (auto& child : table->container()->children())
+            if (auto* cell = dynamic_cast<TableViewCell*>(child.get())) shown.push_back(cell->idx());
+        std::sort(shown.begin(), shown.end());
+        return shown;
+    }
+
+    Rows rows;
+    TableView* table = nullptr;
+};
+
+TEST_F(TableViewWidget, OnlyTheVisibleRowsHaveCellsWithRowZeroAtTheTop) {
+    EXPECT_EQ(table->numberOfCells(), 20);
+    EXPECT_EQ(shownRows(), (std::vector<ssize_t>{0, 1, 2, 3}));
+    ASSERT_NE(table->cellAtIndex(0), nullptr);
+    EXPECT_EQ(table->cellAtIndex(4), nullptr);
+    EXPECT_EQ(table->cellAtIndex(0)->convertToWorldSpace(Vec2(0, 100)), Vec2(0, 350));
+    EXPECT_EQ(table->cellAtIndex(3)->convertToWorldSpace(Vec2()), Vec2(0, -50));
+}
+
+TEST_F(TableViewWidget, ScrollingReusesTheCellsThatLeaveTheView) {
+    EXPECT_EQ(rows.made, 4);
+    Vec2 top = table->contentOffset();
+    table->setContentOffset(top + Vec2(0, 1000));  // rows 10 to 13
+    EXPECT_EQ(shownRows(), (std::vector<ssize_t>{10, 11, 12, 13}));
+    EXPECT_EQ(rows.made, 4);
+    EXPECT_EQ(rows.reused, 4);
+    table->setContentOffset(top + Vec2(0, 1100));  // row 10 leaves, 14 comes in
+    EXPECT_EQ(shownRows(), (std::vector<ssize_t>{11, 12, 13, 14}));
+    EXPECT_EQ(rows.made, 4);
+}
+
+TEST_F(TableViewWidget, ATapReportsTheRowUnderTheFinger) {
+    backend.tap(Vec2(150, 200));  // 150 below the top: row 1
+    EXPECT_EQ(rows.touched, (std::vector<ssize_t>{1}));
+    EXPECT_EQ(rows.events, (std::vector<std::string>{"on 1", "off 1"}));
+}
+
+TEST_F(TableViewWidget, ADragScrollsInsteadOfTouching) {
+    Vec2 top = table->contentOffset();
+    backend.drag(Vec2(150, 200), Vec2(150, 320));
+    EXPECT_TRUE(rows.touched.empty());
+    EXPECT_EQ(rows.events, (std::vector<std::string>{"on 1", "off 1"}));
+    EXPECT_EQ(table->contentOffset(), top + Vec2(0, 120));
+    EXPECT_EQ(shownRows(), (std::vector<ssize_t>{1, 2, 3, 4}));
+}
+
+TEST_F(TableViewWidget, ReloadingShowsTheTopAgainOrKeepsThePlace) {
+    Vec2 top = table->contentOffset();
+    table->setContentOffset(top + Vec2(0, 500));
+    table->reloadData(TableReload::KeepOffset);
+    EXPECT_EQ(table->contentOffset(), top + Vec2(0, 500));
+    table->reloadData();
+    EXPECT_EQ(table->contentOffset(), top);
+    EXPECT_EQ(shownRows(), (std::vector<ssize_t>{0, 1, 2, 3}));
+}
+
+}  // namespace
