@@ -1,0 +1,291 @@
+#include "backend/SdlBackend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "audio/AudioPlayer.h"
+#include "audio/sdl/MixerAudioPlayer.h"
+#include "backend/Application.h"
+#include "base/Clock.h"
+#include "base/Log.h"
+#include "input/TextInput.h"
+#include "render/SdlRenderer.h"
+#include "scene/Director.h"
+#include "scene/View.h"
+
+namespace engine {
+namespace {
+
+// A longer frame (a debugger stop, a suspended laptop) is not replayed at once:
+// animations and timers would jump.
+constexpr double kMaxFrameDelta = 0.25;
+
+// A window taller or wider than the screen would hide part of the layout, so
+// it is shrunk to the usable area, keeping its proportions.
+Size fittedToDisplay(Size wanted) {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return wanted;
+    const float shrink = std::min({1.0f, float(usable.w) / wanted.width, float(usable.h) / wanted.height});
+    return Size(std::floor(wanted.width * shrink), std::floor(wanted.height * shrink));
+}
+
+EventDispatcher& dispatcher() { return Director::instance().eventDispatcher(); }
+
+}  // namespace
+
+void SdlBackend::WindowDeleter::operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+void SdlBackend::RendererDeleter::operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+
+SdlBackend::SdlBackend(std::string title, Size windowSize)
+    : m_title(std::move(title)), m_windowSize(windowSize) {}
+
+SdlBackend::~SdlBackend() {
+    // The mixer goes before the subsystems it runs on.
+    if (m_audioInstalled) AudioPlayer::install(nullptr);
+    Director::instance().reset();
+    m_renderer.reset();
+    m_sdlRenderer.reset();
+    m_window.reset();
+    if (m_videoStarted) {
+        SDL_StopTextInput();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+bool SdlBackend::displayAvailable() {
+    const bool wasStarted = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    if (!wasStarted && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    // The dummy and offscreen drivers open windows nobody can see.
+    const bool real = driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
+    const bool available = real && SDL_GetNumVideoDisplays() > 0;
+    if (!wasStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return available;
+}
+
+bool SdlBackend::launch(Application& application) {
+    m_application = &application;
+    Clock::useSystemTime();
+    application.initSurfaceAttributes();
+    if (!openWindow()) return false;
+    installAudio();
+    return application.applicationDidFinishLaunching();
+}
+
+bool SdlBackend::openWindow() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        logWarning(std::string("no video: ") + SDL_GetError());
+        return false;
+    }
+    m_videoStarted = true;
+    const Size size = fittedToDisplay(m_windowSize);
+    m_window.reset(SDL_CreateWindow(m_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    int(size.width), int(size.height), SDL_WINDOW_RESIZABLE));
+    if (!m_window) {
+        logWarning(std::string("cannot open a window: ") + SDL_GetError());
+        return false;
+    }
+    m_sdlRenderer.reset(SDL_CreateRenderer(m_window.get(), -1, SDL_RENDERER_ACCELERATED));
+    if (!m_sdlRenderer) m_sdlRenderer.reset(SDL_CreateRenderer(m_window.get(), -1, SDL_RENDERER_SOFTWARE));
+    if (!m_sdlRenderer) {
+        logWarning(std::string("cannot draw into the window: ") + SDL_GetError());
+        return false;
+    }
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(m_sdlRenderer.get(), &width, &height);
+    Director::instance().setView(std::make_unique<View>(m_title, Size(float(width), float(height))));
+    m_renderer = std::make_unique<SdlRenderer>(m_sdlRenderer.get(), *Director::instance().view());
+    // SDL starts with text input on; it follows the keyboard focus from now on.
+    SDL_StopTextInput();
+    return true;
+}
+
+void SdlBackend::installAudio() {
+    std::unique_ptr<AudioPlayer> player = MixerAudioPlayer::create();
+    if (!player) return;
+    AudioPlayer::install(std::move(player));
+    m_audioInstalled = true;
+}
+
+int SdlBackend::run() {
+    if (!m_renderer) return 1;
+    Director& director = Director::instance();
+    double last = Clock::now();
+    while (!m_quit && !director.hasEnded()) {
+        const uint64_t frameStart = SDL_GetPerformanceCounter();
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) handleEvent(event);
+        if (m_quit) break;
+        followTextFocus();
+        const double now = Clock::now();
+        const double dt = std::clamp(now - last, 0.0, kMaxFrameDelta);
+        last = now;
+        if (director.isAnimating()) renderFrame(dt);
+        waitForNextFrame(frameStart);
+    }
+    if (m_quit) director.end();
+    director.stepFrame(0, nullptr);  // lets the end take effect
+    return 0;
+}
+
+void SdlBackend::renderFrame(double dt) {
+    Director& director = Director::instance();
+    const View* view = director.view();
+    if (!view) {
+        director.stepFrame(dt, nullptr);
+        return;
+    }
+    // The application may have put in a view of its own.
+    m_renderer->setView(*view);
+    m_renderer->beginFrame(director.clearColor());
+    director.stepFrame(dt, m_renderer.get());
+    m_renderer->endFrame();
+    SDL_RenderPresent(m_sdlRenderer.get());
+}
+
+void SdlBackend::waitForNextFrame(uint64_t frameStartTicks) const {
+    const double elapsed =
+        double(SDL_GetPerformanceCounter() - frameStartTicks) / double(SDL_GetPerformanceFrequency());
+    const double remaining = Director::instance().animationInterval() - elapsed;
+    if (remaining > 0) SDL_Delay(static_cast<Uint32>(remaining * 1000));
+}
+
+void SdlBackend::updateFrameSize() {
+    View* view = Director::instance().view();
+    if (!view) return;
+    int width = 0, height = 0;
+    if (SDL_GetRendererOutputSize(m_sdlRenderer.get(), &width, &height) != 0 || width <= 0 || height <= 0) return;
+    view->setFrameSize(Size(float(width), float(height)));
+}
+
+Vec2 SdlBackend::mouseToDesign(int x, int y) const {
+    const View* view = Director::instance().view();
+    if (!view) return Vec2(float(x), float(y));
+    // Window coordinates differ from drawing pixels on high-density screens.
+    int windowW = 0, windowH = 0, pixelW = 0, pixelH = 0;
+    SDL_GetWindowSize(m_window.get(), &windowW, &windowH);
+    SDL_GetRendererOutputSize(m_sdlRenderer.get(), &pixelW, &pixelH);
+    const float sx = windowW > 0 ? float(pixelW) / float(windowW) : 1.0f;
+    const float sy = windowH > 0 ? float(pixelH) / float(windowH) : 1.0f;
+    return view->pixelToDesign(Vec2(float(x) * sx, float(y) * sy));
+}
+
+void SdlBackend::handleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT: m_quit = true; break;
+        case SDL_WINDOWEVENT: handleWindowEvent(event); break;
+        case SDL_APP_WILLENTERBACKGROUND: enterBackground(); break;
+        case SDL_APP_DIDENTERFOREGROUND: enterForeground(); break;
+        case SDL_KEYDOWN: handleKey(event, true); break;
+        case SDL_KEYUP: handleKey(event, false); break;
+        case SDL_TEXTINPUT:
+            if (TextInput::instance().hasFocus()) TextInput::instance().insertText(event.text.text);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONUP: handleMouse(event); break;
+        default: break;
+    }
+}
+
+void SdlBackend::handleWindowEvent(const SDL_Event& event) {
+    switch (event.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED: updateFrameSize(); break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: enterBackground(); break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN: enterForeground(); break;
+        default: break;
+    }
+}
+
+void SdlBackend::handleKey(const SDL_Event& event, bool pressed) {
+    const SDL_Keycode key = event.key.keysym.sym;
+    const bool repeat = event.key.repeat != 0;
+    TextInput& text = TextInput::instance();
+    switch (key) {
+        case SDLK_ESCAPE:
+            if (repeat) return;
+            if (pressed) dispatcher().keyPressed(KeyCode::Back);
+            else dispatcher().keyReleased(KeyCode::Back);
+            return;
+        case SDLK_BACKSPACE:
+            if (pressed && text.hasFocus()) {
+                text.deleteBackward();  // held down, it keeps deleting
+            } else if (pressed && !repeat) {
+                m_backspaceIsBack = true;
+                dispatcher().keyPressed(KeyCode::Back);
+            } else if (!pressed && m_backspaceIsBack) {
+                m_backspaceIsBack = false;
+                dispatcher().keyReleased(KeyCode::Back);
+            }
+            return;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            if (pressed && text.hasFocus()) {
+                text.insertReturn();
+            } else if (pressed && !repeat) {
+                m_enterIsKey = true;
+                dispatcher().keyPressed(KeyCode::Enter);
+            } else if (!pressed && m_enterIsKey) {
+                m_enterIsKey = false;
+                dispatcher().keyReleased(KeyCode::Enter);
+            }
+            return;
+        default: return;
+    }
+}
+
+void SdlBackend::handleMouse(const SDL_Event& event) {
+    if (event.type == SDL_MOUSEBUTTONDOWN) {
+        if (event.button.button != SDL_BUTTON_LEFT || m_touching) return;
+        const Vec2 point = mouseToDesign(event.button.x, event.button.y);
+        m_touch = Touch{1, point, point, point};
+        m_touching = true;
+        dispatcher().touchBegan(m_touch);
+        return;
+    }
+    if (!m_touching) return;
+    if (event.type == SDL_MOUSEMOTION) {
+        m_touch.previousLocation = m_touch.location;
+        m_touch.location = mouseToDesign(event.motion.x, event.motion.y);
+        dispatcher().touchMoved(m_touch);
+        return;
+    }
+    if (event.button.button != SDL_BUTTON_LEFT) return;
+    m_touch.previousLocation = m_touch.location;
+    m_touch.location = mouseToDesign(event.button.x, event.button.y);
+    m_touching = false;
+    dispatcher().touchEnded(m_touch);
+}
+
+void SdlBackend::cancelTouch() {
+    if (!m_touching) return;
+    m_touching = false;
+    dispatcher().touchCancelled(m_touch);
+}
+
+void SdlBackend::followTextFocus() {
+    const bool wanted = TextInput::instance().hasFocus();
+    if (wanted == (SDL_IsTextInputActive() == SDL_TRUE)) return;
+    if (wanted) SDL_StartTextInput();
+    else SDL_StopTextInput();
+}
+
+void SdlBackend::enterBackground() {
+    if (m_inBackground || !m_application) return;
+    m_inBackground = true;
+    cancelTouch();
+    m_application->applicationDidEnterBackground();
+}
+
+void SdlBackend::enterForeground() {
+    if (!m_inBackground || !m_application) return;
+    m_inBackground = false;
+    m_application->applicationWillEnterForeground();
+}
+
+}  // namespace engine

@@ -1,0 +1,78 @@
+#pragma once
+// The desktop backend: one resizable SDL window, its renderer, the mouse as
+// the single touch, the keyboard for back, text and return, and sound through
+// SDL2_mixer when an audio device is there.
+
+#include <memory>
+#include <string>
+
+#include "base/Geometry.h"
+#include "input/Touch.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace engine {
+
+class Application;
+class SdlRenderer;
+
+class SdlBackend {
+public:
+    explicit SdlBackend(std::string title, Size windowSize);
+    ~SdlBackend();
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    // Opens the window and hands over to the application. False when there is
+    // no display, or the application gives up.
+    bool launch(Application& application);
+    // Runs frames until the director ends or the window is closed; the exit status.
+    int run();
+
+    // Whether a window can be shown at all (a real video driver with a display).
+    static bool displayAvailable();
+
+private:
+    struct WindowDeleter {
+        void operator()(SDL_Window* window) const;
+    };
+    struct RendererDeleter {
+        void operator()(SDL_Renderer* renderer) const;
+    };
+
+    bool openWindow();
+    void installAudio();
+    void updateFrameSize();
+    Vec2 mouseToDesign(int x, int y) const;
+    void handleEvent(const SDL_Event& event);
+    void handleWindowEvent(const SDL_Event& event);
+    void handleKey(const SDL_Event& event, bool pressed);
+    void handleMouse(const SDL_Event& event);
+    void followTextFocus();
+    void cancelTouch();
+    void enterBackground();
+    void enterForeground();
+    void renderFrame(double dt);
+    void waitForNextFrame(uint64_t frameStartTicks) const;
+
+    std::string m_title;
+    Size m_windowSize;
+    Application* m_application = nullptr;
+    bool m_videoStarted = false;
+    bool m_audioInstalled = false;
+    bool m_quit = false;
+    bool m_inBackground = false;
+    bool m_backspaceIsBack = false;  // the press went out as the back key
+    bool m_enterIsKey = false;       // the press went out as the enter key
+
+    Touch m_touch;
+    bool m_touching = false;
+
+    std::unique_ptr<SDL_Window, WindowDeleter> m_window;
+    std::unique_ptr<SDL_Renderer, RendererDeleter> m_sdlRenderer;
+    std::unique_ptr<SdlRenderer> m_renderer;
+};
+
+}  // namespace engine

@@ -1,0 +1,133 @@
+#include "render/SdlRenderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/Texture.h"
+#include "scene/View.h"
+
+namespace engine {
+
+void SdlRenderer::TextureDeleter::operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const View& view) : m_renderer(renderer), m_view(&view) {
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+}
+
+SdlRenderer::~SdlRenderer() = default;
+
+void SdlRenderer::beginFrame(Color4B clear) {
+    purgeExpired();
+    m_clips.clear();
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+    SDL_SetRenderDrawColor(m_renderer, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(m_renderer);
+}
+
+void SdlRenderer::endFrame() {
+    // A clip left open by a faulty node must not leak into the next frame.
+    if (!m_clips.empty()) {
+        m_clips.clear();
+        SDL_RenderSetClipRect(m_renderer, nullptr);
+    }
+    SDL_RenderFlush(m_renderer);
+}
+
+void SdlRenderer::purgeExpired() {
+    for (auto it = m_uploads.begin(); it != m_uploads.end();) {
+        if (it->second.lifetime.expired())
+            it = m_uploads.erase(it);
+        else
+            ++it;
+    }
+}
+
+SDL_Texture* SdlRenderer::uploaded(const Texture& texture) {
+    auto found = m_uploads.find(texture.id());
+    if (found != m_uploads.end()) return found->second.texture.get();
+    std::unique_ptr<SDL_Texture, TextureDeleter> sdlTexture(SDL_CreateTexture(
+        m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, texture.width(), texture.height()));
+    if (!sdlTexture) return nullptr;
+    SDL_UpdateTexture(sdlTexture.get(), nullptr, texture.pixels().data(), texture.width() * 4);
+    SDL_SetTextureBlendMode(sdlTexture.get(), SDL_BLENDMODE_BLEND);
+    // Text and pictures are scaled by the view; smooth them.
+    SDL_SetTextureScaleMode(sdlTexture.get(), SDL_ScaleModeLinear);
+    SDL_Texture* result = sdlTexture.get();
+    m_uploads.emplace(texture.id(), Upload{std::move(sdlTexture), texture.lifetime()});
+    return result;
+}
+
+void SdlRenderer::drawTexture(const Texture& texture, const Rect& source, const Quad& target, Color4B tint) {
+    if (tint.a == 0 || clippedAway() || texture.width() <= 0 || texture.height() <= 0) return;
+    SDL_Texture* sdlTexture = uploaded(texture);
+    if (!sdlTexture) return;
+    const float w = float(texture.width()), h = float(texture.height());
+    const Rect uv(source.minX() / w, source.minY() / h, source.size.width / w, source.size.height / h);
+    drawQuad(sdlTexture, uv, target, tint);
+}
+
+void SdlRenderer::drawSolid(const Quad& target, Color4B color) {
+    if (color.a == 0 || clippedAway()) return;
+    drawQuad(nullptr, Rect(), target, color);
+}
+
+void SdlRenderer::drawQuad(SDL_Texture* texture, const Rect& uv, const Quad& target, Color4B color) {
+    const SDL_Color c{color.r, color.g, color.b, color.a};
+    auto vertex = [&](Vec2 point, float u, float v) {
+        const Vec2 pixel = m_view->designToPixel(point);
+        return SDL_Vertex{SDL_FPoint{pixel.x, pixel.y}, c, SDL_FPoint{u, v}};
+    };
+    // Texture rows run top to bottom, so the top corners take the smaller v.
+    const SDL_Vertex vertices[4] = {
+        vertex(target.topLeft, uv.minX(), uv.minY()),
+        vertex(target.topRight, uv.maxX(), uv.minY()),
+        vertex(target.bottomLeft, uv.minX(), uv.maxY()),
+        vertex(target.bottomRight, uv.maxX(), uv.maxY()),
+    };
+    const int indices[6] = {0, 1, 2, 1, 3, 2};
+    SDL_RenderGeometry(m_renderer, texture, vertices, 4, indices, 6);
+}
+
+SdlRenderer::PixelClip SdlRenderer::toPixels(const Rect& worldRect) const {
+    const Vec2 a = m_view->designToPixel({worldRect.minX(), worldRect.maxY()});
+    const Vec2 b = m_view->designToPixel({worldRect.maxX(), worldRect.minY()});
+    const int x0 = int(std::lround(std::min(a.x, b.x))), x1 = int(std::lround(std::max(a.x, b.x)));
+    const int y0 = int(std::lround(std::min(a.y, b.y))), y1 = int(std::lround(std::max(a.y, b.y)));
+    return PixelClip{x0, y0, x1 - x0, y1 - y0};
+}
+
+void SdlRenderer::pushClip(const Rect& worldRect) {
+    PixelClip clip = toPixels(worldRect);
+    if (!m_clips.empty()) {
+        const PixelClip& outer = m_clips.back();
+        const int x0 = std::max(clip.x, outer.x), y0 = std::max(clip.y, outer.y);
+        const int x1 = std::min(clip.x + clip.w, outer.x + outer.w);
+        const int y1 = std::min(clip.y + clip.h, outer.y + outer.h);
+        clip = PixelClip{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    }
+    m_clips.push_back(clip);
+    applyClip();
+}
+
+void SdlRenderer::popClip() {
+    if (m_clips.empty()) return;
+    m_clips.pop_back();
+    applyClip();
+}
+
+void SdlRenderer::applyClip() {
+    // An empty clip is not handed to SDL, which may read it as "no clip";
+    // drawing is skipped instead.
+    if (m_clips.empty()) {
+        SDL_RenderSetClipRect(m_renderer, nullptr);
+        return;
+    }
+    const PixelClip& clip = m_clips.back();
+    if (clip.empty()) return;
+    const SDL_Rect rect{clip.x, clip.y, clip.w, clip.h};
+    SDL_RenderSetClipRect(m_renderer, &rect);
+}
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+#pragma once
+// The renderer on an SDL_Renderer (a window's or a software one). Design
+// points go through the view to pixels; every quad is two triangles, so any
+// affine transform of a node shows as it should. Textures are uploaded on
+// first use and dropped once the engine texture is gone.
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "render/Renderer.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+class View;
+
+class SdlRenderer : public Renderer {
+public:
+    // Neither the SDL renderer nor the view is owned; both must outlive this.
+    SdlRenderer(SDL_Renderer* renderer, const View& view);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // When the director's view is replaced.
+    void setView(const View& view) { m_view = &view; }
+
+    // Clears the whole target and forgets uploads of destroyed textures.
+    void beginFrame(Color4B clear);
+    // Finishes the drawing of the frame; presenting is the caller's business.
+    void endFrame();
+
+    void drawTexture(const Texture& texture, const Rect& source, const Quad& target, Color4B tint) override;
+    void drawSolid(const Quad& target, Color4B color) override;
+    void pushClip(const Rect& worldRect) override;
+    void popClip() override;
+
+    size_t uploadedTextureCount() const { return m_uploads.size(); }
+
+private:
+    struct TextureDeleter {
+        void operator()(SDL_Texture* texture) const;
+    };
+    struct Upload {
+        std::unique_ptr<SDL_Texture, TextureDeleter> texture;
+        std::weak_ptr<void> lifetime;
+    };
+    // A clip in pixels; an empty one hides everything.
+    struct PixelClip {
+        int x = 0, y = 0, w = 0, h = 0;
+        bool empty() const { return w <= 0 || h <= 0; }
+    };
+
+    SDL_Texture* uploaded(const Texture& texture);
+    void purgeExpired();
+    void applyClip();
+    bool clippedAway() const { return !m_clips.empty() && m_clips.back().empty(); }
+    PixelClip toPixels(const Rect& worldRect) const;
+    void drawQuad(SDL_Texture* texture, const Rect& uv, const Quad& target, Color4B color);
+
+    SDL_Renderer* m_renderer;
+    const View* m_view;
+    std::unordered_map<uint64_t, Upload> m_uploads;  // by Texture::id()
+    std::vector<PixelClip> m_clips;
+};
+
+}  // namespace engine

@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "audio/AudioPlayer.h"
+#include "audio/sdl/MixerAudioPlayer.h"
+#include "backend/Application.h"
+#include "backend/HeadlessBackend.h"
+#include "backend/SdlBackend.h"
+#include "nodes/Label.h"
+#include "nodes/Scale9Sprite.h"
+#include "nodes/Sprite.h"
+#include "render/OffscreenRenderer.h"
+#include "render/Renderer.h"
+#include "render/TextureCache.h"
+#include "scene/Director.h"
+#include "scene/Scene.h"
+
+namespace {
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+constexpr Color4B kRed{255, 0, 0, 255};
+constexpr Color4B kGreen{0, 255, 0, 255};
+constexpr Color4B kBlue{0, 0, 255, 255};
+constexpr Color4B kBlack{0, 0, 0, 255};
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+
+// A rectangle of a picture and its colour, y down as pictures are stored.
+struct Fill {
+    SDL_Rect rect;
+    Color4B color;
+};
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "render-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern + "/";
+    }
+
+    void TearDown() override {
+        Director::instance().reset();
+        TextureCache::instance().removeAll();
+        fs::remove_all(m_dir);
+    }
+
+    std::string writePng(const std::string& name, int w, int h, std::initializer_list<Fill> fills) {
+        std::unique_ptr<SDL_Surface, SurfaceDeleter> surface(
+            SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
+        for (const Fill& fill : fills) {
+            const Color4B c = fill.color;
+            SDL_FillRect(surface.get(), &fill.rect, SDL_MapRGBA(surface->format, c.r, c.g, c.b, c.a));
+        }
+        const std::string path = m_dir + name;
+        EXPECT_EQ(IMG_SavePNG(surface.get(), path.c_str()), 0);
+        return path;
+    }
+
+    // Puts `node` on a fresh scene and draws one frame.
+    void show(Node* node) {
+        Scene* scene = Scene::create();
+        scene->addChild(node);
+        Director::instance().runWithScene(scene);
+        m_backend.step(1);
+        m_frame.drawDirectorFrame();
+    }
+
+    // The frame's pixel under a design point (y up).
+    Color4B at(float x, float y) const {
+        const Vec2 pixel = Director::instance().view()->designToPixel({x, y});
+        return m_frame.pixelAt(int(pixel.x), int(pixel.y));
+    }
+
+    int brightPixelsIn(const Rect& box) const {
+        int count = 0;
+        for (int x = int(box.minX()); x < int(box.maxX()); ++x)
+            for (int y = int(box.minY()); y < int(box.maxY()); ++y)
+                if (at(x + 0.5f, y + 0.5f).r > 128) ++count;
+        return count;
+    }
+
+    HeadlessBackend m_backend;
+    OffscreenRenderer m_frame{Director::instance().frameSize()};
+    std::string m_dir;
+};
+
+TEST_F(RenderTest, OffscreenFramesNeedNoDisplay) {
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    ASSERT_TRUE(m_frame.isValid());
+    Director::instance().setClearColor(Color4B(10, 20, 30, 255));
+    m_frame.drawDirectorFrame();
+    EXPECT_EQ(m_frame.pixelAt(0, 0), Color4B(10, 20, 30, 255));
+    EXPECT_TRUE(m_frame.savePng(m_dir + "frame.png"));
+    EXPECT_TRUE(fs::file_size(m_dir + "frame.png") > 0);
+    Director::instance().setClearColor(kBlack);
+}
+
+TEST_F(RenderTest, LayerColorPaintsOnlyItsRectangle) {
+    LayerColor* layer = LayerColor::create(kBlue, 100, 50);
+    layer->setPosition(10, 20);
+    show(layer);
+    EXPECT_EQ(at(60, 45), kBlue);
+    EXPECT_EQ(at(5, 45), kBlack);
+    EXPECT_EQ(at(60, 75), kBlack);
+    EXPECT_EQ(at(115, 45), kBlack);
+}
+
+TEST_F(RenderTest, SpriteHasThePicturesSizeAndPixels) {
+    const std::string path = writePng("two.png", 8, 6, {{{0, 0, 4, 6}, kRed}, {{4, 0, 4, 6}, kGreen}});
+    Sprite* sprite = Sprite::create(path);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->contentSize(), Size(8, 6));
+    sprite->setScale(10);
+    sprite->setPosition(200, 200);  // centred: covers x 160..240
+    show(sprite);
+    EXPECT_EQ(at(180, 200), kRed);
+    EXPECT_EQ(at(220, 200), kGreen);
+    EXPECT_EQ(at(250, 200), kBlack);
+}
+
+TEST_F(RenderTest, MissingOrBrokenPictureGivesNoSprite) {
+    EXPECT_EQ(Sprite::create(m_dir + "nothing.png"), nullptr);
+    EXPECT_EQ(Scale9Sprite::create(m_dir + "nothing.png"), nullptr);
+    std::ofstream(m_dir + "broken.png") << "not a picture";
+    EXPECT_EQ(Sprite::create(m_dir + "broken.png"), nullptr);
+    EXPECT_EQ(TextureCache::instance().size(), 0u);
+}
+
+TEST_F(RenderTest, RotatedAndScaledSpriteCoversTheTurnedArea) {
+    const std::string path = writePng("bar.png", 20, 10, {{{0, 0, 20, 10}, kGreen}});
+    Sprite* sprite = Sprite::create(path);
+    ASSERT_NE(sprite, nullptr);
+    sprite->setScale(2);      // 40 x 20
+    sprite->setRotation(90);  // stands up: 20 wide, 40 high
+    sprite->setPosition(300, 300);
+    show(sprite);
+    EXPECT_EQ(at(300, 315), kGreen);
+    EXPECT_EQ(at(305, 285), kGreen);
+    EXPECT_EQ(at(315, 300), kBlack);
+    EXPECT_EQ(at(300, 325), kBlack);
+}
+
+TEST_F(RenderTest, OpacityCascadesToChildren) {
+    Node* parent = Node::create();
+    parent->setOpacity(128);
+    parent->addChild(LayerColor::create(kRed, 100, 100));
+    show(parent);
+    const Color4B blended = at(50, 50);
+    EXPECT_NEAR(blended.r, 128, 8);
+    EXPECT_EQ(blended.g, 0);
+}
+
+TEST_F(RenderTest, NineSliceKeepsCornersAndFillsPreferredSize) {
+    // 30 x 30: red 10-pixel corners, green edges, blue centre.
+    const std::string path = writePng("panel.png", 30, 30,
+                                      {{{0, 0, 30, 30}, kGreen}, {{10, 10, 10, 10}, kBlue},
+                                       {{0, 0, 10, 10}, kRed}, {{20, 0, 10, 10}, kRed},
+                                       {{0, 20, 10, 10}, kRed}, {{20, 20, 10, 10}, kRed}});
+    Scale9Sprite* panel = Scale9Sprite::create(path);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->capInsets(), Rect(10, 10, 10, 10));
+    panel->setPreferredSize(Size(200, 100));
+    EXPECT_EQ(panel->contentSize(), Size(200, 100));
+    panel->setAnchorPoint(Vec2(0, 0));
+    panel->setPosition(100, 100);
+    show(panel);
+    EXPECT_EQ(at(105, 105), kRed);  // corners stay 10 x 10
+    EXPECT_EQ(at(295, 195), kRed);
+    EXPECT_EQ(at(115, 105), kGreen);
+    EXPECT_EQ(at(105, 115), kGreen);
+    EXPECT_EQ(at(200, 150), kBlue);
+    EXPECT_EQ(at(295, 150), kGreen);
+    EXPECT_EQ(at(305, 150), kBlack);
+    EXPECT_EQ(at(200, 205), kBlack);
+}
+
+TEST_F(RenderTest, NineSliceSmallerThanCornersShrinksThem) {
+    const std::string path = writePng("corners.png", 30, 30, {{{0, 0, 30, 30}, kBlue}, {{0, 0, 10, 10}, kRed},
+                                                              {{20, 20, 10, 10}, kGreen}});
+    Scale9Sprite* panel = Scale9Sprite::create(path);
+    ASSERT_NE(panel, nullptr);
+    panel->setPreferredSize(Size(10, 10));
+    panel->setAnchorPoint(Vec2(0, 0));
+    panel->setPosition(100, 100);
+    show(panel);
+    EXPECT_EQ(at(102, 108), kRed);    // top left, now 5 x 5
+    EXPECT_EQ(at(108, 102), kGreen);  // bottom right
+    EXPECT_EQ(at(111, 105), kBlack);
+}
+
+TEST_F(RenderTest, LabelGrowsWithTextAndWrapsAtTheGivenWidth) {
+    Label* shortText = Label::createWithSystemFont("Roll", "", 24);
+    Label* longText = Label::createWithSystemFont("Roll call for everyone", "", 24);
+    EXPECT_GT(shortText->contentSize().width, 0);
+    EXPECT_GT(longText->contentSize().width, shortText->contentSize().width);
+    EXPECT_EQ(longText->contentSize().height, shortText->contentSize().height);
+
+    Label* wrapped = Label::createWithSystemFont("Roll call for everyone", "", 24, Size(100, 0));
+    EXPECT_EQ(wrapped->contentSize().width, 100);
+    EXPECT_GT(wrapped->contentSize().height, 1.5f * shortText->contentSize().height);
+
+    Label* boxed = Label::createWithSystemFont("Roll call for everyone", "", 24, Size(100, 30));
+    EXPECT_EQ(boxed->contentSize(), Size(100, 30));
+}
+
+TEST_F(RenderTest, EmptyLabelIsOneLineHigh) {
+    const float lineHeight = Label::createWithSystemFont("Ag", "Arial", 30)->contentSize().height;
+    Label* empty = Label::createWithSystemFont("", "Arial", 30);
+    EXPECT_EQ(empty->contentSize().width, 0);
+    EXPECT_GT(empty->contentSize().height, 0);
+    EXPECT_LT(empty->contentSize().height, 50);
+    EXPECT_NEAR(empty->contentSize().height, lineHeight, 2);
+    EXPECT_EQ(Label::createWithSystemFont("", "Arial", 30, Size(200, 0))->contentSize().width, 200);
+}
+
+TEST_F(RenderTest, LabelWithoutAFontIsEmpty) {
+    const std::string systemFont = Label::systemFontFile();
+    Label::setSystemFontFile(m_dir + "missing.ttf");
+    Label* label = Label::createWithSystemFont("Roll call", "", 24);
+    Label::setSystemFontFile(systemFont);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->contentSize(), Size(0, 0));
+    label->setPosition(100, 100);
+    show(label);
+    EXPECT_EQ(at(100, 100), kBlack);
+}
+
+TEST_F(RenderTest, NamedFontFileIsUsed) {
+    Label::setSystemFontFile(m_dir + "missing.ttf");
+    Label* label = Label::createWithSystemFont("Roll call", TEST_FONT, 24);
+    Label::setSystemFontFile(TEST_FONT);
+    EXPECT_GT(label->contentSize().width, 0);
+}
+
+TEST_F(RenderTest, LatinTextFallsBackToAFontThatHasIt) {
+    // The default font has no Latin letters; with only its missing-glyph box
+    // every letter would be equally wide.
+    const float narrow = Label::createWithSystemFont("iiii", "", 24)->contentSize().width;
+    const float wide = Label::createWithSystemFont("WWWW", "", 24)->contentSize().width;
+    EXPECT_LT(narrow * 2, wide);
+}
+
+TEST_F(RenderTest, ChineseTextRendersInTheNodeColour) {
+    Label* label = Label::createWithSystemFont("點名", "", 40);
+    ASSERT_GT(label->contentSize().width, 40);
+    label->setColor(Color3B::red());
+    label->setAnchorPoint(Vec2(0, 0));
+    label->setPosition(100, 100);
+    show(label);
+    const Size size = label->contentSize();
+    EXPECT_GT(brightPixelsIn(Rect(100, 100, size.width, size.height)), 100);
+    EXPECT_EQ(brightPixelsIn(Rect(100 + size.width + 1, 100, 40, size.height)), 0);
+    int greenish = 0;
+    for (int x = 100; x < 100 + int(size.width); ++x)
+        if (at(x + 0.5f, 100 + size.height / 2).g > 64) ++greenish;
+    EXPECT_EQ(greenish, 0);
+}
+
+TEST_F(RenderTest, ClipStopsPaintingOutsideIt) {
+    m_frame.drawDirectorFrame();
+    Renderer& renderer = m_frame.renderer();
+    const Quad square{{0, 0}, {200, 0}, {0, 200}, {200, 200}};
+    renderer.pushClip(Rect(0, 0, 100, 100));
+    renderer.pushClip(Rect(50, 50, 100, 100));  // nested: only 50..100 remains
+    renderer.drawSolid(square, kRed);
+    renderer.popClip();
+    renderer.popClip();
+    EXPECT_EQ(at(75, 75), kRed);
+    EXPECT_EQ(at(25, 75), kBlack);
+    EXPECT_EQ(at(125, 75), kBlack);
+    EXPECT_EQ(at(75, 125), kBlack);
+    renderer.drawSolid(Quad{{150, 150}, {160, 150}, {150, 160}, {160, 160}}, kGreen);
+    EXPECT_EQ(at(155, 155), kGreen);  // popped: no clip any more
+}
+
+// ---- the window backend, on SDL's invisible dummy devices
+
+class EndingApplication : public Application {
+public:
+    bool applicationDidFinishLaunching() override {
+        Scene* scene = Scene::create();
+        scene->addChild(LayerColor::create(kBlue));
+        scene->scheduleOnce([](float) { Director::instance().end(); }, 0.05f, "end");
+        Director::instance().runWithScene(scene);
+        return true;
+    }
+};
+
+struct ScopedHint {
+    ScopedHint(const char* name, const char* value) : name(name) { SDL_SetHint(name, value); }
+    ~ScopedHint() { SDL_ResetHint(name); }
+    const char* name;
+};
+
+TEST(RenderSdlBackend, RunsFramesUntilTheDirectorEnds) {
+    ScopedHint video(SDL_HINT_VIDEODRIVER, "dummy");
+    ScopedHint audio(SDL_HINT_AUDIODRIVER, "dummy");
+    {
+        SdlBackend backend("test", Size(320, 568));
+        EndingApplication application;
+        if (!backend.launch(application)) GTEST_SKIP() << "no dummy video driver";
+        EXPECT_EQ(Director::instance().frameSize(), Size(320, 568));
+        EXPECT_NE(dynamic_cast<MixerAudioPlayer*>(&AudioPlayer::instance()), nullptr);
+        const unsigned long framesBefore = Director::instance().frameCount();
+        EXPECT_EQ(backend.run(), 0);
+        EXPECT_TRUE(Director::instance().hasEnded());
+        EXPECT_GT(Director::instance().frameCount(), framesBefore + 1);
+    }
+    Director::instance().setView(nullptr);
+    EXPECT_EQ(dynamic_cast<MixerAudioPlayer*>(&AudioPlayer::instance()), nullptr);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO | SDL_INIT_AUDIO), 0u);
+}
+
+}  // namespace
