@@ -14,6 +14,7 @@ void SdlRenderer::TextureDeleter::operator()(SDL_Texture* texture) const { SDL_D
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const View& view) : m_renderer(renderer), m_view(&view) {
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    SDL_GetRendererOutputSize(m_renderer, &m_output.w, &m_output.h);
 }
 
 SdlRenderer::~SdlRenderer() = default;
@@ -21,6 +22,7 @@ SdlRenderer::~SdlRenderer() = default;
 void SdlRenderer::beginFrame(Color4B clear) {
     purgeExpired();
     m_clips.clear();
+    SDL_GetRendererOutputSize(m_renderer, &m_output.w, &m_output.h);
     SDL_RenderSetClipRect(m_renderer, nullptr);
     SDL_SetRenderDrawColor(m_renderer, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderClear(m_renderer);
@@ -86,9 +88,23 @@ void SdlRenderer::drawQuad(SDL_Texture* texture, const Rect& uv, const Quad& tar
         vertex(target.bottomLeft, uv.minX(), uv.maxY()),
         vertex(target.bottomRight, uv.maxX(), uv.maxY()),
     };
+    if (outsideVisibleArea(vertices)) return;
     const int indices[6] = {0, 1, 2, 1, 3, 2};
     SDL_RenderGeometry(m_renderer, texture, vertices, 4, indices, 6);
 }
+
+bool SdlRenderer::outsideVisibleArea(const SDL_Vertex (&vertices)[4]) const {
+    // Long lists lie mostly off screen; skipping them is far cheaper than
+    // letting the rasteriser clip every triangle.
+    float x0 = vertices[0].position.x, x1 = x0, y0 = vertices[0].position.y, y1 = y0;
+    for (const SDL_Vertex& v : vertices) {
+        x0 = std::min(x0, v.position.x); x1 = std::max(x1, v.position.x);
+        y0 = std::min(y0, v.position.y); y1 = std::max(y1, v.position.y);
+    }
+    const PixelClip& area = m_clips.empty() ? m_output : m_clips.back();
+    return x1 <= float(area.x) || y1 <= float(area.y) || x0 >= float(area.x + area.w) || y0 >= float(area.y + area.h);
+}
+
 
 SdlRenderer::PixelClip SdlRenderer::toPixels(const Rect& worldRect) const {
     const Vec2 a = m_view->designToPixel({worldRect.minX(), worldRect.maxY()});

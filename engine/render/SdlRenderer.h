@@ -12,6 +12,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Vertex;
 
 namespace engine {
 
@@ -57,6 +58,7 @@ private:
     SDL_Texture* uploaded(const Texture& texture);
     void purgeExpired();
     void applyClip();
+    bool outsideVisibleArea(const SDL_Vertex (&vertices)[4]) const;
     bool clippedAway() const { return !m_clips.empty() && m_clips.back().empty(); }
     PixelClip toPixels(const Rect& worldRect) const;
     void drawQuad(SDL_Texture* texture, const Rect& uv, const Quad& target, Color4B color);
@@ -65,6 +67,7 @@ private:
     const View* m_view;
     std::unordered_map<uint64_t, Upload> m_uploads;  // by Texture::id()
     std::vector<PixelClip> m_clips;
+    PixelClip m_output{0, 0, 0, 0};  // the whole target, taken at the start of a frame
 };
 
 }  // namespace engine
