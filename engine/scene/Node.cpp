@@ -131,6 +131,20 @@ Rect Node::worldBoundingBox() const {
     return nodeToWorldTransform().applyToRect(Rect(0, 0, m_contentSize.width, m_contentSize.height));
 }
 
+bool Node::containsWorldPoint(Vec2 worldPoint) const {
+    return Rect(0, 0, m_contentSize.width, m_contentSize.height).containsPoint(convertToNodeSpace(worldPoint));
+}
+
+// ---- input
+
+void Node::addTouchListener(TouchListener* listener) {
+    Director::instance().eventDispatcher().addTouchListener(listener, this);
+}
+
+void Node::addKeyListener(KeyListener* listener) {
+    Director::instance().eventDispatcher().addKeyListener(listener, this);
+}
+
 // ---- appearance
 
 bool Node::isVisibleOnScreen() const {

@@ -15,7 +15,9 @@
 namespace engine {
 
 class Action;
+class KeyListener;
 class Renderer;
+class TouchListener;
 class Scene;
 
 class Node : public Ref {
@@ -76,6 +78,12 @@ public:
     Vec2 convertToWorldSpace(Vec2 nodePoint) const { return nodeToWorldTransform().apply(nodePoint); }
     Rect boundingBox() const;       // in the parent's space
     Rect worldBoundingBox() const;  // in world space
+    // Whether a world point falls on the node's own rectangle (0, 0, content size).
+    bool containsWorldPoint(Vec2 worldPoint) const;
+
+    // ---- input; listeners hear while the node is on the stage (touches: and visible)
+    void addTouchListener(TouchListener* listener);
+    void addKeyListener(KeyListener* listener);
 
     // ---- appearance
     bool isVisible() const { return m_visible; }

@@ -66,6 +66,7 @@ void EditBox::listen() {
     m_listener->setSwallowTouches(true);
     m_listener->onTouchBegan = [this](const Touch& touch) { return onTouchBegan(touch); };
     m_listener->onTouchEnded = [this](const Touch& touch) { onTouchEnded(touch); };
+    addTouchListener(m_listener.get());
 }
 
 // ---- content
@@ -186,22 +187,9 @@ void EditBox::visit(Renderer* renderer, const AffineTransform& parentToWorld, ui
 
 // ---- touches and focus
 
-void EditBox::onEnter() {
-    Node::onEnter();
-    EventDispatcher& dispatcher = Director::instance().eventDispatcher();
-    dispatcher.removeTouchListener(m_listener.get());
-    dispatcher.addTouchListener(m_listener.get(), this);
-}
-
 void EditBox::onExit() {
     Node::onExit();
-    Director::instance().eventDispatcher().removeTouchListener(m_listener.get());
     finishEditing();
-}
-
-bool EditBox::containsWorldPoint(Vec2 point) const {
-    Size box = contentSize();
-    return Rect(0, 0, box.width, box.height).containsPoint(convertToNodeSpace(point));
 }
 
 bool EditBox::onTouchBegan(const Touch& touch) {

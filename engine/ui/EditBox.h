@@ -96,7 +96,6 @@ public:
     void insertReturn() override;
     void focusLost() override;
 
-    void onEnter() override;
     void onExit() override;
     void visit(Renderer* renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity) override;
 
@@ -111,7 +110,6 @@ private:
     void listen();
     bool onTouchBegan(const Touch& touch);
     void onTouchEnded(const Touch& touch);
-    bool containsWorldPoint(Vec2 point) const;
     bool acceptsLineBreaks() const { return m_inputMode == EditBoxInputMode::Any; }
     bool finishEditing();  // false when it was not editing
     void notifyTextChanged();

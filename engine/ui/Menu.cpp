@@ -21,6 +21,7 @@ void Menu::listen() {
     m_listener->onTouchMoved = [this](const Touch& touch) { onTouchMoved(touch); };
     m_listener->onTouchEnded = [this](const Touch& touch) { onTouchEnded(touch); };
     m_listener->onTouchCancelled = [this](const Touch& touch) { onTouchCancelled(touch); };
+    addTouchListener(m_listener.get());
 }
 
 void Menu::addItem(MenuItem* item) { addChild(item); }
@@ -30,16 +31,8 @@ void Menu::setEnabled(bool enabled) {
     if (!enabled) select(nullptr);
 }
 
-void Menu::onEnter() {
-    Node::onEnter();
-    EventDispatcher& dispatcher = Director::instance().eventDispatcher();
-    dispatcher.removeTouchListener(m_listener.get());
-    dispatcher.addTouchListener(m_listener.get(), this);
-}
-
 void Menu::onExit() {
     Node::onExit();
-    Director::instance().eventDispatcher().removeTouchListener(m_listener.get());
     m_tracking = false;
     select(nullptr);
 }

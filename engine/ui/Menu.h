@@ -29,7 +29,6 @@ public:
     bool swallowsTouches() const { return m_listener->swallowsTouches(); }
     void setSwallowTouches(bool swallow) { m_listener->setSwallowTouches(swallow); }
 
-    void onEnter() override;
     void onExit() override;
 
 protected:

@@ -35,6 +35,7 @@ void ScrollView::listen() {
     m_listener->onTouchMoved = [this](const Touch& touch) { onTouchMoved(touch); };
     m_listener->onTouchEnded = [this](const Touch& touch) { onTouchEnded(touch); };
     m_listener->onTouchCancelled = [this](const Touch& touch) { onTouchCancelled(touch); };
+    addTouchListener(m_listener.get());
 }
 
 // ---- sizes
@@ -109,22 +110,9 @@ void ScrollView::setTouchEnabled(bool enabled) {
     if (!enabled) endTouch();
 }
 
-void ScrollView::onEnter() {
-    Node::onEnter();
-    EventDispatcher& dispatcher = Director::instance().eventDispatcher();
-    dispatcher.removeTouchListener(m_listener.get());
-    dispatcher.addTouchListener(m_listener.get(), this);
-}
-
 void ScrollView::onExit() {
     Node::onExit();
-    Director::instance().eventDispatcher().removeTouchListener(m_listener.get());
     endTouch();
-}
-
-bool ScrollView::containsWorldPoint(Vec2 point) const {
-    Size view = viewSize();
-    return Rect(0, 0, view.width, view.height).containsPoint(convertToNodeSpace(point));
 }
 
 bool ScrollView::onTouchBegan(const Touch& touch) {

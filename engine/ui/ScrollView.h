@@ -60,7 +60,6 @@ public:
     bool isClippingToBounds() const { return m_clipping; }
     void setClippingToBounds(bool clipping) { m_clipping = clipping; }
 
-    void onEnter() override;
     void onExit() override;
     void visit(Renderer* renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity) override;
 
@@ -81,7 +80,6 @@ protected:
     // After every change of the offset or of the view size.
     virtual void onScrolled() {}
 
-    bool containsWorldPoint(Vec2 point) const;
 
 private:
     void listen();
