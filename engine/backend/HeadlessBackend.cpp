@@ -23,6 +23,11 @@ bool HeadlessBackend::launch(Application& application) {
     return application.applicationDidFinishLaunching();
 }
 
+int HeadlessBackend::run() {
+    for (long frame = 0; frame < m_frameLimit && !Director::instance().hasEnded(); ++frame) step();
+    return Director::instance().hasEnded() ? 0 : 1;
+}
+
 void HeadlessBackend::step(int count, double dt) {
     Director& director = Director::instance();
     for (int i = 0; i < count && !director.hasEnded(); ++i) {

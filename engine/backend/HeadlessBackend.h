@@ -4,23 +4,25 @@
 // the back key and type, then look at the node tree or render it to a PNG.
 
 #include <string>
+#include "backend/Backend.h"
 #include "base/Geometry.h"
 #include "input/Touch.h"
 
 namespace engine {
 
-class Application;
-
-class HeadlessBackend {
+class HeadlessBackend : public Backend {
 public:
     // Installs a view of `frameSize` pixels and puts the clock under manual
     // control starting at `startTime` (seconds since 1970).
     explicit HeadlessBackend(Size frameSize = Size(640, 1136), double startTime = 1700000000.0);
-    ~HeadlessBackend();
+    ~HeadlessBackend() override;
     HeadlessBackend(const HeadlessBackend&) = delete;
     HeadlessBackend& operator=(const HeadlessBackend&) = delete;
 
-    bool launch(Application& application);
+    bool launch(Application& application) override;
+    // Steps frames until the director ends, at most `m_frameLimit` of them.
+    int run() override;
+    void setFrameLimit(long frames) { m_frameLimit = frames; }
 
     // Advances the clock by `dt` and runs one frame, `count` times.
     void step(int count = 1, double dt = 1.0 / 60);
@@ -45,6 +47,7 @@ public:
 private:
     Touch m_touch;
     bool m_touching = false;
+    long m_frameLimit = 60L * 60 * 60;  // an hour of frames
 };
 
 }  // namespace engine

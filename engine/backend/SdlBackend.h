@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "backend/Backend.h"
 #include "base/Geometry.h"
 #include "input/Touch.h"
 
@@ -18,10 +19,10 @@ namespace engine {
 class Application;
 class SdlRenderer;
 
-class SdlBackend {
+class SdlBackend : public Backend {
 public:
     explicit SdlBackend(std::string title, Size windowSize);
-    ~SdlBackend();
+    ~SdlBackend() override;
     SdlBackend(const SdlBackend&) = delete;
     SdlBackend& operator=(const SdlBackend&) = delete;
 

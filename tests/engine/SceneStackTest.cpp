@@ -111,3 +111,15 @@ TEST_F(SceneStack, PoppingTheLastSceneOrEndingStopsTheLoopAndCleansUp) {
     EXPECT_EQ(director.runningScene(), nullptr);
     EXPECT_EQ(log, (std::vector<std::string>{"enter only", "exit only", "cleanup only", "destroyed only"}));
 }
+
+TEST_F(SceneStack, TheHeadlessLoopRunsFramesUntilTheDirectorEnds) {
+    Scene* only = scene("only");
+    int frames = 0;
+    only->schedule([&](float) {
+        if (++frames == 30) director.end();
+    }, 0, "count");
+    director.runWithScene(only);
+    backend.setFrameLimit(1000);
+    EXPECT_EQ(backend.run(), 0);
+    EXPECT_EQ(frames, 30);
+}
