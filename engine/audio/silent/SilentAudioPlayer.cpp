@@ -66,12 +66,12 @@ bool hasPlayableSignature(const Bytes& bytes) {
 std::optional<double> wavSeconds(const Bytes& bytes) {
     RWopsPtr stream = memoryStream(bytes);
     if (!stream) return std::nullopt;
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav{};
     Uint8* samples = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(stream.get(), 0, &spec, &samples, &length)) return std::nullopt;
+    if (!SDL_LoadWAV_RW(stream.get(), 0, &wav, &samples, &length)) return std::nullopt;
     WavSamplesPtr owned(samples);
-    double bytesPerSecond = double(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels * spec.freq;
+    double bytesPerSecond = double(SDL_AUDIO_BITSIZE(wav.format) / 8) * wav.channels * wav.freq;
     if (!(bytesPerSecond > 0)) return std::nullopt;
     return length / bytesPerSecond;
 }
