@@ -6,13 +6,12 @@
 #include <string>
 #include <vector>
 #include "base/RefPtr.h"
+#include "render/TextRenderer.h"
 #include "render/Texture.h"
 #include "scene/Node.h"
 
 namespace engine {
 
-enum class TextHAlignment { Left, Center, Right };
-enum class TextVAlignment { Top, Center, Bottom };
 
 class Label : public Node {
 public:
