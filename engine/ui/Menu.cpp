@@ -42,8 +42,7 @@ MenuItem* Menu::itemAt(Vec2 worldPoint) const {
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         auto* item = dynamic_cast<MenuItem*>(it->get());
         if (!item || !item->isVisible() || !item->isEnabled()) continue;
-        Size size = item->contentSize();
-        if (Rect(0, 0, size.width, size.height).containsPoint(item->convertToNodeSpace(worldPoint))) return item;
+        if (item->containsWorldPoint(worldPoint)) return item;
     }
     return nullptr;
 }
