@@ -1,0 +1,217 @@
+"""Misbehaviour on request, so that tests can show the app surviving a bad network.
+
+A test queues faults for a path through POST /__test__/faults; each fault is
+used up by the next matching requests (count of them, or every one with
+count 0) and then forgotten. The app's requests stay exactly as they are: the
+server decides how badly to answer them.
+"""
+import base64
+import gzip
+import threading
+import zlib
+
+from replies import Reply, html_page, json_bytes
+
+MODES = (
+    "delay",         # wait "seconds", then answer normally
+    "reset",         # drop the connection with a TCP reset, no answer
+    "close",         # close the connection without an answer
+    "html",          # an HTML error page; "status" 500 (default) or 200
+    "gzip",          # the normal answer, gzip-compressed, Content-Encoding: gzip
+    "gzip_corrupt",  # a body that starts like gzip and does not inflate
+    "gzip_bomb",     # a small gzip body that inflates to "size" bytes (default 64 MiB)
+    "json500",       # HTTP 500 with a JSON body (or "body")
+    "empty404",      # HTTP 404 with an empty body
+    "big",           # a body of "size" bytes (default 5 MiB); "chunk"/"pause" to trickle it
+    "truncate",      # Content-Length of the whole answer (or "claim"), then "send" bytes and close
+    "notfound",      # a cloud-storage "not found" XML body; "code" BlobNotFound or ResourceNotFound
+    "body",          # any answer: "status", "body" or "body_b64", "content_type", "headers"
+)
+
+MAX_DELAY = 600.0
+MAX_SIZE = 512 * 1024 * 1024
+
+
+class Fault:
+    def __init__(self, wanted):
+        if not isinstance(wanted, dict):
+            raise ValueError("a fault is a JSON object")
+        self.mode = wanted.get("mode")
+        if self.mode not in MODES:
+            raise ValueError("unknown mode %r; modes: %s" % (self.mode, ", ".join(MODES)))
+        self.path = wanted.get("path", "*")
+        if not isinstance(self.path, str) or not self.path:
+            raise ValueError("path must be a text")
+        self.prefix = bool(wanted.get("prefix", False))
+        self.count = _number(wanted, "count", 1, 0, 1_000_000, whole=True)
+        self.delay = _number(wanted, "delay", 0.0, 0.0, MAX_DELAY)
+        if self.mode == "delay":
+            self.delay = _number(wanted, "seconds", self.delay or 1.0, 0.0, MAX_DELAY)
+        self.status = _number(wanted, "status", 200 if self.mode == "body" else (404 if self.mode in (
+            "empty404", "notfound") else 500), 100, 599, whole=True)
+        default_size = 64 * 1024 * 1024 if self.mode == "gzip_bomb" else 5 * 1024 * 1024
+        self.size = _number(wanted, "size", default_size, 0, MAX_SIZE, whole=True)
+        self.chunk = _number(wanted, "chunk", 0, 0, MAX_SIZE, whole=True)
+        self.pause = _number(wanted, "pause", 0.0, 0.0, 10.0)
+        self.send = wanted.get("send")
+        self.claim = wanted.get("claim")
+        for name in ("send", "claim"):
+            value = getattr(self, name)
+            if value is not None and (isinstance(value, bool) or not isinstance(value, int) or value < 0):
+                raise ValueError("%s must be a whole number" % name)
+        self.code = wanted.get("code", "BlobNotFound")
+        if self.code not in ("BlobNotFound", "ResourceNotFound"):
+            raise ValueError("code must be BlobNotFound or ResourceNotFound")
+        self.body = wanted.get("body")
+        self.body_b64 = wanted.get("body_b64")
+        if self.body_b64 is not None:
+            try:
+                base64.b64decode(self.body_b64, validate=True)
+            except (TypeError, ValueError):
+                raise ValueError("body_b64 must be Base64")
+        self.content_type = wanted.get("content_type")
+        self.headers = wanted.get("headers") or {}
+        if not isinstance(self.headers, dict):
+            raise ValueError("headers must be an object")
+        self.wanted = dict(wanted)
+
+    def matches(self, path):
+        if self.path == "*":
+            return True
+        return path.startswith(self.path) if self.prefix else path == self.path
+
+    def describe(self):
+        out = dict(self.wanted)
+        out["remaining"] = self.count
+        return out
+
+
+def _number(wanted, name, default, low, high, whole=False):
+    value = wanted.get(name, default)
+    if isinstance(value, bool) or not isinstance(value, (int, float)) or (whole and int(value) != value):
+        raise ValueError("%s must be a %snumber" % (name, "whole " if whole else ""))
+    if not low <= value <= high:
+        raise ValueError("%s must lie between %s and %s" % (name, low, high))
+    return int(value) if whole else float(value)
+
+
+class FaultBoard:
+    """The queued faults, in the order they were queued; thread-safe."""
+
+    def __init__(self):
+        self._lock = threading.Lock()
+        self._faults = []
+
+    def add(self, wanted_list):
+        faults = [Fault(wanted) for wanted in (wanted_list if isinstance(wanted_list, list) else [wanted_list])]
+        with self._lock:
+            self._faults.extend(faults)
+        return len(faults)
+
+    def take(self, path):
+        """The first fault queued for the path, used up by one; None when there is none."""
+        with self._lock:
+            for i, fault in enumerate(self._faults):
+                if fault.matches(path):
+                    if fault.count == 1:
+                        del self._faults[i]
+                    elif fault.count > 1:
+                        fault.count -= 1
+                    return fault
+        return None
+
+    def pending(self):
+        with self._lock:
+            return [f.describe() for f in self._faults]
+
+    def clear(self):
+        with self._lock:
+            self._faults.clear()
+
+
+_bombs = {}
+_bomb_lock = threading.Lock()
+
+
+def _gzip_bomb(size):
+    with _bomb_lock:
+        if size not in _bombs:
+            packer = zlib.compressobj(9, zlib.DEFLATED, 31)
+            block = b" " * (1024 * 1024)
+            parts = []
+            left = size
+            while left > 0:
+                parts.append(packer.compress(block[:min(left, len(block))]))
+                left -= len(block)
+            parts.append(packer.flush())
+            _bombs[size] = b"".join(parts)
+        return _bombs[size]
+
+
+def _big_body(size):
+    # JSON that parses, so a test can also check that a large reply arrives whole.
+    head, tail = b'{"success":true,"padding":"', b'"}'
+    if size < len(head) + len(tail):
+        return b"x" * size
+    return head + b"x" * (size - len(head) - len(tail)) + tail
+
+
+def answer(fault, normal):
+    """The Reply a fault gives instead of (or made from) the normal one; None for reset and close."""
+    mode = fault.mode
+    if mode in ("reset", "close"):
+        return None
+    if mode == "delay":
+        return normal
+    if mode == "html":
+        title = "OK" if fault.status == 200 else "Internal Server Error"
+        return html_page(fault.status, title, "The server met a problem and could not finish the request.")
+    if mode == "gzip":
+        reply = Reply(normal.status, gzip.compress(normal.body), normal.content_type, normal.headers)
+        return reply.header("Content-Encoding", "gzip")
+    if mode == "gzip_corrupt":
+        body = b"\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03" + b"this is not a deflate stream " * 8
+        return Reply(200, body, normal.content_type).header("Content-Encoding", "gzip")
+    if mode == "gzip_bomb":
+        return Reply(200, _gzip_bomb(fault.size), "application/json").header("Content-Encoding", "gzip")
+    if mode == "json500":
+        if isinstance(fault.body, str):
+            body = fault.body.encode("utf-8")
+        elif fault.body is not None:
+            body = json_bytes(fault.body)
+        else:
+            body = json_bytes({"success": False, "error": "internal server error"})
+        return Reply(fault.status, body)
+    if mode == "empty404":
+        return Reply(fault.status, b"", "text/plain")
+    if mode == "big":
+        reply = Reply(200, _big_body(fault.size))
+        reply.chunk, reply.pause = fault.chunk, fault.pause
+        return reply
+    if mode == "truncate":
+        send = len(normal.body) // 2 if fault.send is None else min(fault.send, len(normal.body))
+        reply = Reply(normal.status, normal.body, normal.content_type, normal.headers)
+        reply.content_length = max(fault.claim if fault.claim is not None else len(normal.body), send + 1)
+        reply.send_bytes = send
+        reply.close = True
+        return reply
+    if mode == "notfound":
+        message = ("The requested blob does not exist." if fault.code == "BlobNotFound"
+                   else "The requested resource does not exist.")
+        body = ('<?xml version="1.0" encoding="utf-8"?><Error><Code>%s</Code><Message>%s</Message></Error>'
+                % (fault.code, message)).encode("utf-8")
+        return Reply(fault.status, body, "application/xml")
+    if mode == "body":
+        if fault.body_b64 is not None:
+            body = base64.b64decode(fault.body_b64)
+        elif isinstance(fault.body, str):
+            body = fault.body.encode("utf-8")
+        elif fault.body is not None:
+            body = json_bytes(fault.body)  # a JSON value given as such
+        else:
+            body = b""
+        reply = Reply(fault.status, body, fault.content_type or "application/json; charset=utf-8")
+        for name, value in fault.headers.items():
+            reply.header(str(name), str(value))
+        return reply
+    raise AssertionError(mode)

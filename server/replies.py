@@ -1,0 +1,54 @@
+"""What a handler hands back to the HTTP layer, and the few reply bodies shared by several places."""
+import json
+
+
+class Reply:
+    """One HTTP answer.
+
+    content_length, when set, is announced instead of len(body) (a body cut
+    short); send_bytes limits how much of the body goes out; close ends the
+    connection after the answer; chunk and pause trickle the body out.
+    """
+
+    def __init__(self, status=200, body=b"", content_type="application/json; charset=utf-8", headers=None):
+        self.status = status
+        self.body = body
+        self.content_type = content_type
+        self.headers = list(headers or [])
+        self.content_length = None
+        self.send_bytes = None
+        self.close = False
+        self.chunk = 0
+        self.pause = 0.0
+
+    def header(self, name, value):
+        self.headers.append((name, value))
+        return self
+
+
+def json_bytes(value):
+    # Compact UTF-8: the app's JSON reader takes UTF-8 as it is, and the names
+    # are Chinese, so \u escapes would only make the replies three times longer.
+    return json.dumps(value, ensure_ascii=False, separators=(",", ":")).encode("utf-8")
+
+
+def json_reply(value, status=200):
+    return Reply(status, json_bytes(value))
+
+
+def failure(error, status=200):
+    # Refusals are ordinary answers with "success" false and the reason in
+    # "error", which the app shows to the teacher; only transport trouble uses
+    # HTTP error codes.
+    return json_reply({"success": False, "error": error}, status)
+
+
+def html_page(status, title, text):
+    # Starts with exactly "<html>": that is how the app recognises an error page.
+    body = ("<html><head><title>%d %s</title></head><body><h1>%s</h1><p>%s</p></body></html>\n"
+            % (status, title, title, text)).encode("utf-8")
+    return Reply(status, body, "text/html; charset=utf-8")
+
+
+def not_found_page():
+    return html_page(404, "Not Found", "The requested URL was not found on this server.")
