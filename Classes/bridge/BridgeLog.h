@@ -1,0 +1,18 @@
+// Diagnostic lines of the bridge ("text = ..." for every beacon report, the
+// stored distance class). The file logger installs itself as the sink when it
+// starts; without a sink nothing is formatted, so the platform threads that
+// deliver reports pay nothing for lines nobody keeps.
+#pragma once
+
+namespace BridgeLog {
+
+enum Level { kDebug = 1, kInfo = 2, kWarn = 3, kError = 4 };
+
+// Receives each line on the thread that wrote it; must be thread-safe.
+using Sink = void (*)(int nLevel, const char* pszTag, const char* pszMessage);
+
+void SetSink(Sink pSink);  // null switches the lines off
+bool IsOn();
+void Write(int nLevel, const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
+
+}  // namespace BridgeLog

@@ -1,0 +1,39 @@
+// The bridge's process-wide state, shared by ObjCalls.cpp, ObjCallsPlatform.cpp
+// and ObjCallsBeacons.cpp only. It outlives ObjCalls_Init/Uninit because the
+// platform sets its texts (logInit, SetPackageName) before the engine starts.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "bridge/BeaconTable.h"
+#include "bridge/ObjCalls.h"
+
+struct BridgeState {
+    // The one bridge mutex: the queue, the beacon table, the next summary
+    // time and the texts below.
+    std::mutex m_mutex;
+    ObjCalls* m_pQueue = nullptr;
+    std::string m_strSDCardPath;
+    char m_szPackageName[256] = {};
+    std::string m_strUploadRet;
+    std::string m_strDownloadRet;
+    std::string m_strStoreDir;
+    std::map<std::string, std::unique_ptr<iBeaconData>> m_mapBeacons;
+    int64_t m_nNextSummaryTime = 0;
+
+    // Outside the mutex: written and read on the main thread, atomic so a
+    // platform thread may still ask.
+    std::atomic<int> m_nBleState{0};
+    std::atomic<std::thread::id> m_mainThread{};
+};
+
+BridgeState& Bridge();
+
+// Resets the beacon table and the summary time (under the mutex).
+void ResetBeaconTable();

@@ -1,0 +1,220 @@
+package com.vek.qortravel.desktop;
+
+import com.google.gson.Gson;
+import com.google.gson.GsonBuilder;
+import com.google.gson.JsonArray;
+import com.google.gson.JsonElement;
+import com.google.gson.JsonObject;
+import com.google.gson.JsonParser;
+import com.google.gson.JsonPrimitive;
+import java.io.IOException;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.Collections;
+import java.util.Comparator;
+import java.util.List;
+import java.util.concurrent.CountDownLatch;
+import java.util.concurrent.TimeUnit;
+import java.util.function.Consumer;
+
+/**
+ * The desktop's beacon scanner. A desktop has no beacons to hear, so once
+ * opened it replays a scenario file: a timeline of sightings, each handed to
+ * the native side as one report {"uuid":…,"rssi":…,"dist":…} from the
+ * scanner's own thread, as the phone's scanner does. Without a scenario it
+ * reports nothing.
+ *
+ * <p>Scenario file (JSON), either an array of sightings or an object:
+ * <pre>
+ * {
+ *   "loop": true,        // optional, default false: start over after the last sighting
+ *   "period": 10,        // optional: seconds per round when looping (more than the last "t",
+ *                        // at least 0.01); default last "t" + 1
+ *   "reports": [
+ *     {"t": 0,   "uuid": "fda50693-a4e2-4fb1-afcf-c6eb07647825:10001:1", "rssi": -60, "dist": 1},
+ *     {"t": 1.5, "uuid": "FDA50693-A4E2-4FB1-AFCF-C6EB07647825:10001:2", "rssi": -75, "dist": 2}
+ *   ]
+ * }
+ * </pre>
+ * "t" is seconds since the scanner opened (fractions allowed); "uuid" is the
+ * beacon identifier in the uuid:major:minor form the roll-call screen
+ * registers (any case); "rssi" and "dist" are integers (dBm and the distance
+ * class: 0 and 1 count as near). A sighting that lacks one of them is skipped.
+ */
+public final class BeaconScanner {
+    private static final Gson GSON = new GsonBuilder().disableHtmlEscaping().create();
+    // Bounds the wait for the scanner thread when closing: the thread may be inside the native
+    // report call, and a native side that closed while holding the lock that call needs must not
+    // hang for good. No report is made after the stop flag is seen.
+    private static final long JOIN_MS = 2000;
+    private static final double MIN_PERIOD = 0.01;
+
+    record Sighting(double t, String uuid, int rssi, int dist) {}
+
+    record Scenario(List<Sighting> sightings, boolean loop, double period) {}
+
+    // "control" orders openings and closings among themselves; "lock" only guards the two fields,
+    // so the scanner thread can look at them while a closing waits for it.
+    private final Object control = new Object();
+    private final Object lock = new Object();
+    private Thread thread;
+    private CountDownLatch stop;
+
+    /** Stops any earlier replay and starts replaying the scenario file (null: nothing is reported). */
+    public void open(Path scenarioFile, Consumer<String> report) {
+        synchronized (control) {
+            close();
+            CountDownLatch stopSignal = new CountDownLatch(1);
+            Thread replay = new Thread(() -> replay(scenarioFile, report, stopSignal), "qortravel-beacons");
+            replay.setDaemon(true);
+            synchronized (lock) {
+                thread = replay;
+                stop = stopSignal;
+            }
+            replay.start();
+        }
+    }
+
+    /** Stops the replay and waits for its thread; after it returns no further report is made. */
+    public void close() {
+        synchronized (lock) {
+            // Closed from inside a report (the scanner's own thread): it cannot wait for itself.
+            if (thread == Thread.currentThread()) {
+                stop.countDown();
+                thread = null;
+                stop = null;
+                return;
+            }
+        }
+        synchronized (control) {
+            Thread running;
+            CountDownLatch stopSignal;
+            synchronized (lock) {
+                running = thread;
+                stopSignal = stop;
+                thread = null;
+                stop = null;
+            }
+            if (running == null) return;
+            stopSignal.countDown();
+            try {
+                running.join(JOIN_MS);
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+            }
+            if (running.isAlive()) PlatformLog.warn("beacon scanner: the scanner thread did not end in time");
+        }
+    }
+
+    public boolean isRunning() {
+        synchronized (lock) {
+            return thread != null && thread.isAlive();
+        }
+    }
+
+    /** The report text of one sighting, in the form the native side parses. */
+    static String reportJson(Sighting sighting) {
+        JsonObject report = new JsonObject();
+        report.addProperty("uuid", sighting.uuid());
+        report.addProperty("rssi", sighting.rssi());
+        report.addProperty("dist", sighting.dist());
+        return GSON.toJson(report);
+    }
+
+    static Scenario parse(String text) {
+        JsonElement root = JsonParser.parseString(text);
+        JsonArray entries;
+        boolean loop = false;
+        double period = Double.NaN;
+        if (root.isJsonArray()) {
+            entries = root.getAsJsonArray();
+        } else if (root.isJsonObject()) {
+            JsonObject object = root.getAsJsonObject();
+            JsonElement list = object.get("reports");
+            entries = list != null && list.isJsonArray() ? list.getAsJsonArray() : new JsonArray();
+            JsonElement loopValue = object.get("loop");
+            loop = loopValue != null && loopValue.isJsonPrimitive() && loopValue.getAsJsonPrimitive().isBoolean()
+                    && loopValue.getAsBoolean();
+            JsonElement periodValue = object.get("period");
+            if (isNumber(periodValue)) period = periodValue.getAsDouble();
+        } else {
+            entries = new JsonArray();
+        }
+        List<Sighting> sightings = new ArrayList<>();
+        int skipped = 0;
+        for (JsonElement entry : entries) {
+            Sighting sighting = sighting(entry);
+            if (sighting == null) skipped++;
+            else sightings.add(sighting);
+        }
+        if (skipped > 0) PlatformLog.warn("beacon scenario: " + skipped + " malformed sighting(s) skipped");
+        // A stable sort keeps sightings of one instant in the order the file gives them.
+        Collections.sort(sightings, Comparator.comparingDouble(Sighting::t));
+        double last = sightings.isEmpty() ? 0 : sightings.get(sightings.size() - 1).t();
+        if (!(period > last)) period = last + 1;
+        // A looping scenario of a few sightings must not turn into a busy loop of reports.
+        period = Math.max(period, MIN_PERIOD);
+        return new Scenario(Collections.unmodifiableList(sightings), loop, period);
+    }
+
+    private static Sighting sighting(JsonElement entry) {
+        if (entry == null || !entry.isJsonObject()) return null;
+        JsonObject object = entry.getAsJsonObject();
+        JsonElement t = object.get("t");
+        JsonElement uuid = object.get("uuid");
+        JsonElement rssi = object.get("rssi");
+        JsonElement dist = object.get("dist");
+        if (!isNumber(t) || uuid == null || !uuid.isJsonPrimitive() || !uuid.getAsJsonPrimitive().isString()
+                || !isInteger(rssi) || !isInteger(dist)) {
+            return null;
+        }
+        double at = t.getAsDouble();
+        if (!(at >= 0) || Double.isInfinite(at)) return null;
+        return new Sighting(at, uuid.getAsString(), rssi.getAsInt(), dist.getAsInt());
+    }
+
+    private static boolean isNumber(JsonElement value) {
+        return value != null && value.isJsonPrimitive() && ((JsonPrimitive) value).isNumber();
+    }
+
+    private static boolean isInteger(JsonElement value) {
+        if (!isNumber(value)) return false;
+        try {
+            value.getAsBigDecimal().intValueExact();
+            return true;
+        } catch (ArithmeticException | NumberFormatException e) {
+            return false;
+        }
+    }
+
+    private static void replay(Path file, Consumer<String> report, CountDownLatch stop) {
+        if (file == null) return;
+        Scenario scenario;
+        try {
+            scenario = parse(Files.readString(file, StandardCharsets.UTF_8));
+        } catch (IOException | RuntimeException e) {
+            PlatformLog.warn("beacon scenario " + file + " cannot be read (" + e.getClass().getSimpleName() + ")");
+            return;
+        }
+        if (scenario.sightings().isEmpty()) return;
+        long opened = System.nanoTime();
+        double roundStart = 0;
+        try {
+            do {
+                for (Sighting sighting : scenario.sightings()) {
+                    // In double first: a far-off "t" must wait long, not wrap round to "now".
+                    double waitNanos = (roundStart + sighting.t()) * 1e9 - (System.nanoTime() - opened);
+                    long wait = waitNanos >= Long.MAX_VALUE ? Long.MAX_VALUE : (long) waitNanos;
+                    if (wait > 0 ? stop.await(wait, TimeUnit.NANOSECONDS) : stop.getCount() == 0) return;
+                    // No lock of ours is held here: the native side may take its own.
+                    Callbacks.invoke("bcReturn", () -> report.accept(reportJson(sighting)));
+                }
+                roundStart += scenario.period();
+            } while (scenario.loop());
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        }
+    }
+}
