@@ -1,0 +1,150 @@
+#include "core/LogUtil.h"
+
+#include <sys/stat.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+
+#include "base/Clock.h"
+#include "bridge/BridgeLog.h"
+#include "bridge/ObjCalls.h"
+#include "core/Utils.h"
+#include "fs/FileUtils.h"
+
+LogUtil* LogUtil::pLog = nullptr;
+engine::RefPtr<LogUtil> LogUtil::s_refLog;
+
+namespace {
+
+// One message at most this long; longer ones are cut, the line still closes.
+constexpr size_t kMessageCapacity = 2048;
+
+const char* LevelName(int nLevel) {
+    switch (nLevel) {
+        case LEVEL_DEBUG: return "Debug";
+        case LEVEL_INFO: return "Info";
+        case LEVEL_WARNING: return "Warning";
+        case LEVEL_ERROR: return "Error";
+        default: return "";
+    }
+}
+
+std::string FormatMessage(const char* pszFormat, va_list args) {
+    char szMessage[kMessageCapacity];
+    if (std::vsnprintf(szMessage, sizeof(szMessage), pszFormat, args) < 0) return std::string();
+    return szMessage;
+}
+
+// Local time as the lines show it, e.g. 2016-03-09 14:05:07, or the date alone.
+std::string LocalStamp(const char* pszFormat) {
+    std::tm when{};
+    char szText[64] = "";
+    if (LocalTime(engine::Clock::nowSeconds(), when)) std::strftime(szText, sizeof(szText), pszFormat, &when);
+    return szText;
+}
+
+void Console(const char* pszFormat, const std::string& strText) {
+    std::fprintf(stderr, pszFormat, strText.c_str());
+}
+
+}  // namespace
+
+LogUtil* LogUtil::getInstance() {
+    if (!pLog) {
+        s_refLog = engine::Factory::make<LogUtil>();
+        pLog = s_refLog.get();
+        // The bridge's diagnostic lines go through the same switch and threshold.
+        BridgeLog::SetSink(&LogUtil::BridgeSink);
+    }
+    return pLog;
+}
+
+void LogUtil::Destroy() {
+    BridgeLog::SetSink(nullptr);
+    pLog = nullptr;
+    s_refLog.reset();
+}
+
+bool LogUtil::init() {
+    getDirPath();  // makes sure the directory exists from the start
+    return true;
+}
+
+void LogUtil::BridgeSink(int nLevel, const char* pszTag, const char* pszMessage) {
+    LogUtil* pLogger = pLog;
+    if (pLogger && pszMessage) pLogger->writeLog(static_cast<LEVEL_TYPE>(nLevel), pszTag, "%s", pszMessage);
+}
+
+bool LogUtil::Passes(LEVEL_TYPE eLevel, const char* pszFormat) const {
+    return pszFormat && *pszFormat && m_bEnable && eLevel >= m_eLevel;
+}
+
+std::string LogUtil::getDirPath() {
+    std::string strBase = GetSDCardPath();
+    Console("SDCARD=%s\n", strBase);
+    // Before the platform reports its path, the writable directory is the one
+    // place we know is ours; the working directory may be anywhere.
+    if (strBase.empty()) strBase = engine::FileUtils::instance().writablePath();
+    if (strBase.back() != '/') strBase += '/';
+    const std::string strDir = strBase + "log";
+    struct stat info {};
+    if (stat(strDir.c_str(), &info) != 0) {
+        Console("access failed! %s\n", strDir);
+        mkdir(strDir.c_str(), 0755);
+    }
+    return strDir + "/";
+}
+
+std::string LogUtil::getFilePath() { return getDirPath() + LocalStamp("%Y-%m-%d") + ".txt"; }
+
+void LogUtil::AppendLine(const std::string& strLine) {
+    // Open, append, close: each line is whole on disk before the call returns.
+    std::FILE* pFile = std::fopen(getFilePath().c_str(), "a");
+    if (!pFile) return;
+    std::fputs(strLine.c_str(), pFile);
+    std::fclose(pFile);
+}
+
+std::string LogUtil::formatLog(LEVEL_TYPE eLevel, const char* pszFormat, ...) {
+    if (!Passes(eLevel, pszFormat)) return std::string();
+    va_list args;
+    va_start(args, pszFormat);
+    std::string strMessage = FormatMessage(pszFormat, args);
+    va_end(args);
+    return strMessage;
+}
+
+void LogUtil::putLog(LEVEL_TYPE eLevel, const char* pszFormat, ...) {
+    if (!Passes(eLevel, pszFormat)) return;
+    va_list args;
+    va_start(args, pszFormat);
+    std::string strMessage = FormatMessage(pszFormat, args);
+    va_end(args);
+    AppendLine("[" + LocalStamp("%Y-%m-%d %T") + "][" + LevelName(eLevel) + "]:" + strMessage + "\n");
+}
+
+void LogUtil::WriteTagged(LEVEL_TYPE eLevel, const char* pszTag, const std::string& strMessage) {
+    const std::string strLine = "[" + LocalStamp("%Y-%m-%d %T") + "]-[" + LevelName(eLevel) + "]-[" +
+                                (pszTag ? pszTag : "") + "]-[Msg:" + strMessage + "]\n";
+    AppendLine(strLine);
+    Console("%s", strLine);
+}
+
+void LogUtil::writeLog(LEVEL_TYPE eLevel, const char* pszTag, const char* pszFormat, ...) {
+    if (!Passes(eLevel, pszFormat)) return;
+    va_list args;
+    va_start(args, pszFormat);
+    std::string strMessage = FormatMessage(pszFormat, args);
+    va_end(args);
+    WriteTagged(eLevel, pszTag, strMessage);
+}
+
+void LogUtil::writeLog(const char* pszFormat, ...) {
+    if (!pszFormat) return;  // the one condition: there must be something to format
+    va_list args;
+    va_start(args, pszFormat);
+    std::string strMessage = FormatMessage(pszFormat, args);
+    va_end(args);
+    WriteTagged(LEVEL_INFO, "non", strMessage);
+}
