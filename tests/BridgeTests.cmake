@@ -33,13 +33,13 @@ function(add_bridge_program dir prefix)
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# A program that starts a JVM on `jar`'s classes and loads libqortravel.so
-# from Java, as the platform does.
+# A program that starts the test JVM (test_jvm, tests/CMakeLists.txt) on
+# `jar`'s classes and loads libqortravel.so from Java, as the platform does.
 function(use_test_jvm target jar)
   add_dependencies(${target} ${jar})
   get_target_property(jar_file ${jar} JAR_FILE)
   target_sources(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/bridge_support/JvmEnvironment.cpp)
-  target_link_libraries(${target} PRIVATE ${JAVA_JVM_LIBRARY})
+  target_link_libraries(${target} PRIVATE test_jvm)
   target_compile_definitions(${target} PRIVATE
     BRIDGE_CLASSPATH="${jar_file}"
     QORTRAVEL_LIBRARY="$<TARGET_FILE:qortravel>")
@@ -48,7 +48,7 @@ endfunction()
 if(NOT QORTRAVEL_TSAN)
   file(GLOB_RECURSE BRIDGE_DOUBLES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bridge/java/*.java)
   add_jar(bridge_doubles SOURCES ${BRIDGE_DOUBLES} ${BRIDGE_TESTING_JAVA} OUTPUT_DIR ${BRIDGE_JAVA_OUT})
-  add_area_tests(bridge qortravel ${JAVA_JVM_LIBRARY})
+  add_area_tests(bridge qortravel)
   use_test_jvm(bridge_tests bridge_doubles)
 
   file(GLOB_RECURSE BRIDGE_MISSING_DOUBLES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bridge_missing/java/*.java)

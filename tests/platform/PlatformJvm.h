@@ -1,9 +1,9 @@
 #pragma once
-// One real JVM per test process, running the desktop platform layer
-// (platform.jar) with -Xcheck:jni. The native entry points of the platform
-// classes are bound to recorders here, so a test sees every callback the
-// layer makes, with its arguments and the thread it came from, without
-// linking the application library.
+// The process's JVM (tests/support/TestJvm.h) running the desktop platform
+// layer (platform.jar). The native entry points of the platform classes are
+// bound to recorders here, so a test sees every callback the layer makes,
+// with its arguments and the thread it came from, without linking the
+// application library.
 
 #include <jni.h>
 
@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/TestJvm.h"
 
 namespace platformtest {
 
@@ -26,9 +28,8 @@ public:
     // Starts the JVM on first use; the calling thread stays attached.
     static PlatformJvm& Get();
 
-    JNIEnv* Env() const { return m_pEnv; }
-    const std::string& TempDir() const { return m_strTempDir; }
-    const std::string& DataHome() const { return m_strDataHome; }
+    JNIEnv* Env() const { return testjvm::Env(); }
+    std::string DataHome() const { return testjvm::DataHome(); }
 
     // Replaces the settings file the layer reads on every query. The platform
     // section is spliced in as given (a JSON object's members, without braces).
@@ -44,26 +45,21 @@ public:
     // Waits until at least nCount callbacks are recorded; false on timeout.
     bool WaitForCallbacks(size_t nCount, std::chrono::milliseconds timeout) const;
 
-    // Everything the JVM wrote through its output hook (where -Xcheck:jni reports).
-    std::string JvmOutput() const;
-
-    // Static calls on a platform class; a pending Java exception fails the
-    // current test and is cleared.
-    jclass Class(const char* szClass);
-    void CallVoid(const char* szClass, const char* szName, const char* szSig = "()V");
-    int CallInt(const char* szClass, const char* szName);
-    bool CallBool(const char* szClass, const char* szName);
+    // Static calls on a platform class without arguments; a pending Java
+    // exception fails the current test and is cleared. CallInt gives -12345
+    // when the call failed, a value no status method answers.
+    void CallVoid(const char* szClass, const char* szName) const { testjvm::CallVoid(szClass, szName, "()V"); }
+    int CallInt(const char* szClass, const char* szName) const {
+        return testjvm::CallInt(szClass, szName, "()I").value_or(-12345);
+    }
+    bool CallBool(const char* szClass, const char* szName) const { return testjvm::CallBool(szClass, szName, "()Z"); }
     // Null in, null out: pArg == nullptr passes a null string; the result's
     // .second is false when Java returned null.
     std::pair<bool, std::string> CallStringMethod(const char* szClass, const char* szName, const char* szSig,
-                                                  const std::string* pArg);
+                                                  const std::string* pArg) const;
 
 private:
     PlatformJvm();
-    JavaVM* m_pVm = nullptr;
-    JNIEnv* m_pEnv = nullptr;
-    std::string m_strTempDir;
-    std::string m_strDataHome;
     std::string m_strSettings;
     std::vector<std::string> m_unbound;
 };

@@ -35,11 +35,7 @@ protected:
         jvm->ClearCallbacks();
     }
 
-    void TearDown() override {
-        std::string strOutput = jvm->JvmOutput();
-        EXPECT_EQ(strOutput.find("WARNING"), std::string::npos) << strOutput;
-        EXPECT_EQ(strOutput.find("FATAL"), std::string::npos) << strOutput;
-    }
+    void TearDown() override { testjvm::ExpectNoJniWarning(); }
 
     std::pair<bool, std::string> Protect(const std::string& strPlain) {
         return jvm->CallStringMethod(kMain, "callProtectSecret", "(Ljava/lang/String;)Ljava/lang/String;", &strPlain);
