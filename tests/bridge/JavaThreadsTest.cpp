@@ -3,7 +3,6 @@
 // attaches them to the VM and detaches them again when they end.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <thread>
 
 #include "bridge_support/JvmEnvironment.h"
@@ -16,31 +15,13 @@ constexpr const char* kFlood = "com/vek/qortravel/testing/Flood";
 constexpr int kThreads = 4;
 constexpr int kResultsEach = 1500;
 
-std::pair<int, int> Parse(const std::string& strText) {
-    const size_t nColon = strText.find(':');
-    return {std::stoi(strText.substr(0, nColon)), std::stoi(strText.substr(nColon + 1))};
-}
-
 }  // namespace
 
 class JavaThreads : public JvmTest {
 protected:
-    std::map<int, std::vector<int>> m_mapSeen;
-    int m_nPosted = 0;
+    ThreadResults m_results;
 
-    void Collect() {
-        for (const Posted& posted : m_pLog->Take()) {
-            std::string strText;
-            if (posted.strName == "OBJCALLS_GETVER_SUCCESS") strText = posted.strVersion;
-            else if (posted.strName == "OBJCALLS_SCANCODE_GETSTRING" || posted.strName == "OBJCALLS_CAMERA_SUCCESS")
-                strText = posted.strText;
-            else
-                continue;
-            auto [nThread, nSequence] = Parse(strText);
-            m_mapSeen[nThread].push_back(nSequence);
-            ++m_nPosted;
-        }
-    }
+    void Collect() { m_results.Collect(*m_pLog); }
 };
 
 TEST_F(JavaThreads, LoseNothingAndKeepEachThreadsOrderWhileTheMainThreadPumps) {
@@ -57,15 +38,7 @@ TEST_F(JavaThreads, LoseNothingAndKeepEachThreadsOrderWhileTheMainThreadPumps) {
     Frame();
     Collect();
 
-    EXPECT_EQ(m_nPosted, kThreads * kResultsEach);
-    for (int k = 0; k < kThreads; ++k) {
-        const std::vector<int>& vecSeen = m_mapSeen[k];
-        ASSERT_EQ(vecSeen.size(), static_cast<size_t>(kResultsEach)) << "thread " << k;
-        for (int i = 0; i < kResultsEach; ++i) ASSERT_EQ(vecSeen[i], i) << "thread " << k;
-        iBeaconData record;
-        ASSERT_TRUE(ObjCalls::FindBeacon("beacon-" + std::to_string(k), record));
-        EXPECT_EQ(record.m_nRssi, -((kResultsEach - 1) % 90) - 1) << "the last report wins";
-    }
+    m_results.ExpectEveryResultInOrder(kThreads, kResultsEach);
 }
 
 TEST_F(JavaThreads, ANativeThreadIsAttachedForItsCallAndDetachedWhenItEnds) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <map>
 #include <thread>
 
 #include "bridge_support/BridgeFixture.h"
@@ -31,31 +30,13 @@ void SendResults(int nThread) {
     }
 }
 
-// "k:i" into thread k and sequence number i.
-std::pair<int, int> Parse(const std::string& strText) {
-    const size_t nColon = strText.find(':');
-    return {std::stoi(strText.substr(0, nColon)), std::stoi(strText.substr(nColon + 1))};
-}
-
 }  // namespace
 
 class NativeThreads : public BridgeTest {
 protected:
-    // Every result text the pump posted, per sending thread, in posting order.
-    std::map<int, std::vector<int>> m_mapSeen;
-    int m_nPosted = 0;
+    ThreadResults m_results;
 
-    void Collect() {
-        for (const Posted& posted : m_pLog->Take()) {
-            std::string strText = posted.strText;
-            if (posted.strName == "OBJCALLS_GETVER_SUCCESS") strText = posted.strVersion;
-            else if (posted.strName != "OBJCALLS_SCANCODE_GETSTRING" && posted.strName != "OBJCALLS_CAMERA_SUCCESS")
-                continue;
-            auto [nThread, nSequence] = Parse(strText);
-            m_mapSeen[nThread].push_back(nSequence);
-            ++m_nPosted;
-        }
-    }
+    void Collect() { m_results.Collect(*m_pLog); }
 };
 
 TEST_F(NativeThreads, LoseNothingAndKeepEachThreadsOrderWhileTheMainThreadPumps) {
@@ -76,15 +57,7 @@ TEST_F(NativeThreads, LoseNothingAndKeepEachThreadsOrderWhileTheMainThreadPumps)
     Frame();
     Collect();
 
-    EXPECT_EQ(m_nPosted, kThreads * kResultsEach);
-    for (int k = 0; k < kThreads; ++k) {
-        const std::vector<int>& vecSeen = m_mapSeen[k];
-        ASSERT_EQ(vecSeen.size(), static_cast<size_t>(kResultsEach)) << "thread " << k;
-        for (int i = 0; i < kResultsEach; ++i) ASSERT_EQ(vecSeen[i], i) << "thread " << k;
-        iBeaconData record;
-        ASSERT_TRUE(ObjCalls::FindBeacon("beacon-" + std::to_string(k), record));
-        EXPECT_EQ(record.m_nRssi, -((kResultsEach - 1) % 90) - 1) << "the last report wins";
-    }
+    m_results.ExpectEveryResultInOrder(kThreads, kResultsEach);
 }
 
 TEST_F(NativeThreads, MayReportWhileScanningOpensAndCloses) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,6 +117,40 @@ inline void ResetBridge() {
     engine::Director::instance().reset();
     engine::NotificationCenter::instance().reset();
 }
+
+// What several sending threads got through the pump. Each thread sends the
+// result texts "k:0", "k:1", ... and a beacon report per result for
+// "beacon-k" with rssi -(i % 90) - 1; all must arrive, each thread's in order.
+class ThreadResults {
+public:
+    void Collect(NotificationLog& log) {
+        for (const Posted& posted : log.Take()) {
+            std::string strText = posted.strText;
+            if (posted.strName == "OBJCALLS_GETVER_SUCCESS") strText = posted.strVersion;
+            else if (posted.strName != "OBJCALLS_SCANCODE_GETSTRING" && posted.strName != "OBJCALLS_CAMERA_SUCCESS")
+                continue;
+            const size_t nColon = strText.find(':');
+            m_mapSeen[std::stoi(strText.substr(0, nColon))].push_back(std::stoi(strText.substr(nColon + 1)));
+            ++m_nPosted;
+        }
+    }
+
+    void ExpectEveryResultInOrder(int nThreads, int nEach) {
+        EXPECT_EQ(m_nPosted, nThreads * nEach);
+        for (int k = 0; k < nThreads; ++k) {
+            const std::vector<int>& vecSeen = m_mapSeen[k];
+            ASSERT_EQ(vecSeen.size(), static_cast<size_t>(nEach)) << "thread " << k;
+            for (int i = 0; i < nEach; ++i) ASSERT_EQ(vecSeen[i], i) << "thread " << k;
+            iBeaconData record;
+            ASSERT_TRUE(ObjCalls::FindBeacon("beacon-" + std::to_string(k), record));
+            EXPECT_EQ(record.m_nRssi, -((nEach - 1) % 90) - 1) << "the last report wins";
+        }
+    }
+
+private:
+    std::map<int, std::vector<int>> m_mapSeen;  // sequence numbers per sending thread
+    int m_nPosted = 0;
+};
 
 class BridgeTest : public ::testing::Test {
 protected:
