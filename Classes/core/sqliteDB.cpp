@@ -20,6 +20,7 @@ constexpr const char* kTableQuery =
 constexpr const char* kCreateTable = "create table valDB (val_name text primary key not null, val text not null)";
 constexpr const char* kSelect = "select val_name, val from valDB where val_name = ?1";
 constexpr const char* kReplace = "insert or replace into valDB (val_name, val) values (?1, ?2)";
+constexpr const char* kDelete = "delete from valDB where val_name = ?1";
 
 sqlite3_stmt* Prepare(sqlite3* pDB, const char* pszSql) {
     sqlite3_stmt* pStmt = nullptr;
@@ -69,7 +70,7 @@ void sqliteDB::Destroy() {
 void sqliteDB::SetWriteHook(WriteHook hook) { s_writeHook = std::move(hook); }
 
 sqliteDB::~sqliteDB() {
-    for (sqlite3_stmt* pStmt : {m_pSelect, m_pReplace, m_pBegin, m_pCommit, m_pRollback}) sqlite3_finalize(pStmt);
+    for (sqlite3_stmt* pStmt : {m_pSelect, m_pReplace, m_pDelete, m_pBegin, m_pCommit, m_pRollback}) sqlite3_finalize(pStmt);
     // Closing with a transaction still open rolls it back.
     sqlite3_close_v2(m_pDB);
 }
@@ -105,10 +106,11 @@ void sqliteDB::EnsureTable() {
 bool sqliteDB::PrepareStatements() {
     m_pSelect = Prepare(m_pDB, kSelect);
     m_pReplace = Prepare(m_pDB, kReplace);
+    m_pDelete = Prepare(m_pDB, kDelete);
     m_pBegin = Prepare(m_pDB, "begin immediate");
     m_pCommit = Prepare(m_pDB, "commit");
     m_pRollback = Prepare(m_pDB, "rollback");
-    return m_pSelect && m_pReplace && m_pBegin && m_pCommit && m_pRollback;
+    return m_pSelect && m_pReplace && m_pDelete && m_pBegin && m_pCommit && m_pRollback;
 }
 
 bool sqliteDB::Run(sqlite3_stmt* pStmt) {
@@ -142,13 +144,21 @@ void sqliteDB::setStringForKey(const char* pszKey, const std::string& strValue) 
 
 bool sqliteDB::Write(const char* pszKey, const char* pszValue, size_t nLength) {
     if (!m_bOpen || !pszKey) return false;
+    bool bBound = sqlite3_bind_text(m_pReplace, 1, pszKey, -1, SQLITE_STATIC) == SQLITE_OK &&
+                  sqlite3_bind_text64(m_pReplace, 2, pszValue, nLength, SQLITE_STATIC, SQLITE_UTF8) == SQLITE_OK;
+    return RunWrite(m_pReplace, bBound, pszKey);
+}
+
+void sqliteDB::removeKey(const char* pszKey) {
+    if (!m_bOpen || !pszKey) return;
+    RunWrite(m_pDelete, sqlite3_bind_text(m_pDelete, 1, pszKey, -1, SQLITE_STATIC) == SQLITE_OK, pszKey);
+}
+
+bool sqliteDB::RunWrite(sqlite3_stmt* pStmt, bool bBound, const char* pszKey) {
     // Inside a transaction that is already lost, a write would only be undone.
-    if (m_nBatchDepth > 0 && !m_bBatchGood) return false;
-    bool bDone = (!s_writeHook || s_writeHook(pszKey)) &&
-                 sqlite3_bind_text(m_pReplace, 1, pszKey, -1, SQLITE_STATIC) == SQLITE_OK &&
-                 sqlite3_bind_text64(m_pReplace, 2, pszValue, nLength, SQLITE_STATIC, SQLITE_UTF8) == SQLITE_OK &&
-                 Run(m_pReplace);
-    sqlite3_clear_bindings(m_pReplace);
+    const bool bBatchLost = m_nBatchDepth > 0 && !m_bBatchGood;
+    bool bDone = bBound && !bBatchLost && (!s_writeHook || s_writeHook(pszKey)) && Run(pStmt);
+    sqlite3_clear_bindings(pStmt);
     if (!bDone && m_nBatchDepth > 0) m_bBatchGood = false;
     return bDone;
 }

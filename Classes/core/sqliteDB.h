@@ -63,6 +63,9 @@ public:
     double getDoubleForKey(const char* pszKey, double dDefault = 0.0);
     void setDoubleForKey(const char* pszKey, double dValue);
 
+    // Deletes the row of `pszKey`; a later read gives its default.
+    void removeKey(const char* pszKey);
+
     // True when the file opened and the statements are ready.
     bool IsOpen() const { return m_bOpen; }
     // Commits made so far by this instance (benchmarks, tests).
@@ -78,6 +81,8 @@ private:
     void EnsureTable();
     bool PrepareStatements();
     bool Write(const char* pszKey, const char* pszValue, size_t nLength);
+    // Runs a bound write statement under the batch and hook rules.
+    bool RunWrite(sqlite3_stmt* pStmt, bool bBound, const char* pszKey);
     bool Run(sqlite3_stmt* pStmt);
 
     void BeginBatch();
@@ -89,6 +94,7 @@ private:
 
     sqlite3_stmt* m_pSelect = nullptr;
     sqlite3_stmt* m_pReplace = nullptr;
+    sqlite3_stmt* m_pDelete = nullptr;
     sqlite3_stmt* m_pBegin = nullptr;
     sqlite3_stmt* m_pCommit = nullptr;
     sqlite3_stmt* m_pRollback = nullptr;

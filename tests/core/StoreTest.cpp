@@ -56,6 +56,16 @@ TEST_F(StoreTest, AnEmptyTextIsATextButNoNumber) {
     EXPECT_DOUBLE_EQ(sqliteDB::Share()->getDoubleForKey("empty", 1.5), 1.5);
 }
 
+TEST_F(StoreTest, ARemovedKeyHasNoRowLeft) {
+    sqliteDB::Share()->setStringForKey("gone", "value");
+    sqliteDB::Share()->setStringForKey("kept", "value");
+    sqliteDB::Share()->removeKey("gone");
+    sqliteDB::Share()->removeKey("never stored");
+    sqliteDB::Share()->removeKey(nullptr);
+    EXPECT_EQ(sqliteDB::Share()->getStringForKey("gone", "default"), "default");
+    EXPECT_EQ(RawQuery(DbPath(), "select count(*) from valDB"), "1");
+}
+
 TEST_F(StoreTest, TypedSettersStoreTheirTexts) {
     sqliteDB* pDB = sqliteDB::Share();
     pDB->setIntegerForKey("int.zero", 0);
