@@ -1,0 +1,35 @@
+// One member of a roll call, as the roll-call screen keeps it while it is
+// open, and the member list it owns. The offline store copies the members it
+// needs out of this list when a roll call is saved.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Roll-call states of a member.
+enum {
+    ROLLCALL_STATE_NONE = 0,     // named by the tourist list only: no beacon, not drawn
+    ROLLCALL_STATE_PRESENT = 1,
+    ROLLCALL_STATE_ABSENT = 2,
+};
+
+struct RollCallClientData {
+    explicit RollCallClientData(int32_t nId = 0) : m_nId(nId) {}
+
+    int32_t m_nId;                 // the member's user id; -1 drops it while the tourist list is read
+    std::string m_strName;
+    std::string m_strDesc;         // remark
+    int32_t m_nGender = 0;         // 1 male, anything else female
+    std::string m_strBeaconId;     // "uuid:major:minor"; empty until the student list names the member
+    int32_t m_nState = ROLLCALL_STATE_NONE;
+    int64_t m_nLastNearTime = 0;   // seconds since 1970: last near detection, or the student list's arrival
+    bool m_bManual = false;        // set by hand: detections and timeouts leave it alone
+    int32_t blin = 0;              // > 0: the blinking warning icon is shown
+    bool m_bLocked = false;        // locked present by the lock button
+    bool playWarning = false;      // start the warning sound at the next redraw
+};
+
+// Owned members in the order of the tourist list.
+using RollCallClientList = std::vector<std::unique_ptr<RollCallClientData>>;

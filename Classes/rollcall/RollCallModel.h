@@ -1,0 +1,152 @@
+// The member model of the roll-call screen: the members of one class, their
+// roll-call states and the rules that move them between present and absent.
+// RollCallScene owns one and forwards its notifications, its 0.5-second
+// refresh and its buttons to it; the model tells the screen what to show
+// through RollCallModelOwner, so every rule runs without a screen.
+//
+// Everything runs on the main thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/Ref.h"
+#include "rollcall/RollCallClientData.h"
+
+namespace Json {
+class Value;
+}
+
+// What the model needs from the screen that shows it.
+class RollCallModelOwner {
+public:
+    virtual void ShowLoading() = 0;
+    virtual void HideLoading() = 0;
+    // A one-button alert with the screen as delegate. The keys are looked up
+    // in the string table by the screen; an empty message key shows the title
+    // only. The tag tells the screen's alert handler which alert answered.
+    virtual void ShowAlert(const std::string& strTitleKey, const std::string& strMessageKey, int nTag) = 0;
+    // The member list changed: draw it again (RollCallScene::UpdateClientData).
+    virtual void RedrawList() = 0;
+
+protected:
+    ~RollCallModelOwner() = default;
+};
+
+// Alert tags the model uses.
+enum {
+    ROLLCALL_ALERT_LOAD_FAIL = 0,
+    ROLLCALL_ALERT_BLE = 8,
+};
+
+class RollCallModel : public engine::Ref {
+public:
+    // Observes the tourist and student replies and the BLE state from now
+    // on, and puts the timeout level back to its start, as every new
+    // roll-call screen does. `bMode`: true roll-call mode, false
+    // team-assistant mode. The owner must outlive the model.
+    RollCallModel(RollCallModelOwner* pOwner, bool bMode);
+    // Stops scanning and observing.
+    ~RollCallModel() override;
+
+    void SetMode(bool bMode) { m_bMode = bMode; }
+    bool GetMode() const { return m_bMode; }
+
+    // ---- loading a class
+    void SetGroupID(int nClassId, std::string strName);
+    void LoadData();
+    void onGetTouristInfoByClassId(const char* pszReply);
+    void onGetStuListByClassId(const char* pszReply);
+
+    // ---- scanning
+    void onGetBLEStateCallback(const char* pszCode);
+    void CheckBLE(int nCode);
+    void startBLEScan();
+    void stopBLEScan();
+    bool IsScanning() const { return m_bScanning; }
+
+    // ---- matching and the refresh
+    void onIBeaconDetect(const char* pszDetections);
+    // The timeout rule and the redraw of a changed list; the screen updates
+    // its labels before it calls this.
+    void ReflashUpdate(float fDelta);
+
+    // ---- the teacher's changes
+    // A tap on the member's cell; the cell carries the member id as its tag.
+    void menuCallbackViewClient(int nClientId);
+    void menuCallbackReset();
+    void menuCallbackLock();
+    void menuCallbackSetOnline();
+    void menuCallbackSetOffline();
+
+    // ---- reading the list
+    RollCallClientData* GetClientById(int nId) const;
+    RollCallClientData* GetClientByBLE_id(const char* pszBeaconId) const;
+    int GetOnlineCount() const;   // state 1
+    int GetOfflineCount() const;  // state 2
+    int GetClientCount() const { return static_cast<int>(m_vecClients.size()); }
+    const RollCallClientList& GetClients() const { return m_vecClients; }
+    // The submission's split, in list order: present members, and everyone
+    // else (members never placed count as absent).
+    void GetSubmitIds(std::vector<int>& vecPresent, std::vector<int>& vecOthers) const;
+
+    int GetClassId() const { return m_nClassId; }
+    const std::string& GetGroupName() const { return m_strGroupName; }
+    bool IsDirty() const { return m_bDirty; }
+    RollCallClientData* GetSelected() const { return m_pSelected; }
+
+    // Test seam: runs instead of ObjCalls::CheckBLE_Support, whose answer
+    // needs the platform; none puts the real call back.
+    static void SetBleCheckHook(std::function<void()> hook);
+
+private:
+    // One detection that names a member: who, and the distance class.
+    struct Match {
+        RollCallClientData* pClient;
+        int nDis;
+    };
+
+    void Observe();
+    void ReleaseClients();
+    // Rebuilds both lookups from the list in list order, so each key maps to
+    // its first member; drops a selection that left the list and the
+    // remembered detections, which point into the list.
+    void RebuildIndexes();
+    void ReadTourist(const Json::Value& tourist);
+    void RemoveDropped();
+    void ReadStudent(const Json::Value& student);
+    void FailLoading();
+    // The detection list's matches, from the text of the previous frame when
+    // it is the same (the pump repeats it until a summary changes it).
+    void ReadDetections(const char* pszDetections);
+    void ApplyDetection(const Match& match, int64_t nNow);
+    void SetByHand(RollCallClientData* pClient, int nState);
+    void RedrawNow();
+
+    RollCallModelOwner* m_pOwner;
+    RollCallClientList m_vecClients;
+    int m_nClassId = 0;
+    std::string m_strGroupName;
+    bool m_bMode;
+    bool m_bDirty = false;
+    RollCallClientData* m_pSelected = nullptr;
+    bool m_bScanning = false;
+
+    // The first member for each id and for each lower-case beacon id, so a
+    // lookup never walks the list. Members whose id is -1 are left out: they
+    // are dropped as soon as the tourist reply has been read.
+    std::unordered_map<int, RollCallClientData*> m_mapById;
+    std::unordered_map<std::string, RollCallClientData*> m_mapByBeacon;
+
+    std::string m_strLastDetections;
+    bool m_bDetectionsKnown = false;
+    std::vector<Match> m_vecMatches;
+    // Scratch space for lower-casing a looked-up id; reusing it saves an
+    // allocation per detection.
+    mutable std::string m_strLookup;
+
+    static std::function<void()> s_bleCheckHook;
+};

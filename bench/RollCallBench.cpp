@@ -1,0 +1,235 @@
+// The roll call's per-frame costs: one frame of matching a detection list of
+// N entries against N members (the list the pump repeats every frame, and a
+// new list as after a summary), one refresh, and the two amortised over a
+// second of frames as the screen runs them; and saving a roll call offline
+// with 1, 10 and 100 already waiting, on a real database file.
+
+#include <benchmark/benchmark.h>
+#include <json/json.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/Clock.h"
+#include "core/GameData.h"
+#include "core/JsonUtil.h"
+#include "core/Utils.h"
+#include "core/sqliteDB.h"
+#include "fs/FileUtils.h"
+#include "net/CacheKeys.h"
+#include "net/Network.h"
+#include "notify/NotificationCenter.h"
+#include "rollcall/OfflineManager.h"
+#include "rollcall/RollCallModel.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kNow = 1700000000.0;
+constexpr int kClass = 12;
+constexpr const char* kUuid = "fda50693-a4e2-4fb1-afcf-c6eb07647825";
+
+// A store of its own in a fresh directory below $TMPDIR, so every commit pays
+// its sync; the API client offline, answering from that store.
+class Scratch {
+public:
+    Scratch() {
+        std::string strPattern = (fs::temp_directory_path() / "qortravel-rollbench-XXXXXX").string();
+        if (mkdtemp(strPattern.data())) m_strDir = strPattern + "/";
+        engine::FileUtils::instance().setWritablePath(m_strDir);
+        Reset();
+        engine::Clock::setManual(kNow);
+        GameData::Share()->m_nAccountUin = 7;
+        Network::Create();
+        g_bOnlineMode = false;
+        RollCallModel::SetBleCheckHook([] {});
+    }
+    ~Scratch() {
+        Reset();
+        engine::Clock::useSystemTime();
+        std::error_code ignored;
+        fs::remove_all(m_strDir, ignored);
+    }
+    bool IsUsable() const { return !m_strDir.empty() && sqliteDB::Share()->IsOpen(); }
+
+private:
+    static void Reset() {
+        RollCallModel::SetBleCheckHook(nullptr);
+        OfflineManager::Destroy();
+        Network::Destroy();
+        sqliteDB::Destroy();
+        GameData::Destroy();
+        g_bOnlineMode = true;
+    }
+    std::string m_strDir;
+};
+
+class QuietOwner : public RollCallModelOwner {
+public:
+    void ShowLoading() override {}
+    void HideLoading() override {}
+    void ShowAlert(const std::string&, const std::string&, int) override {}
+    void RedrawList() override {}
+};
+
+std::string BeaconOf(int i) { return std::string(kUuid) + ":10001:" + std::to_string(i + 1); }
+
+// A class of n members, each with a beacon, loaded through the client's cache.
+void LoadClass(RollCallModel& model, int n) {
+    Json::Value tourists(Json::arrayValue), students(Json::arrayValue);
+    for (int i = 0; i < n; ++i) {
+        Json::Value tourist(Json::objectValue);
+        tourist["user_id"] = std::to_string(1000 + i);
+        tourist["is_disable"] = 0;
+        tourist["name"] = "member " + std::to_string(i);
+        tourist["desc"] = "";
+        tourist["gender"] = "1";
+        tourists.append(tourist);
+        Json::Value student(Json::objectValue);
+        student["id"] = std::to_string(1000 + i);
+        student["uuid"] = kUuid;
+        student["major"] = "10001";
+        student["minor"] = std::to_string(i + 1);
+        students.append(student);
+    }
+    Json::Value reply(Json::objectValue);
+    reply["success"] = true;
+    reply["tourists"] = tourists;
+    sqliteDB::Share()->setStringForKey(GetTouristByClassKey(int2str(kClass).c_str()).c_str(),
+                                       JsonUtil::WriteCompact(reply));
+    sqliteDB::Share()->setStringForKey(GetStuByClassKey(int2str(kClass).c_str()).c_str(),
+                                       JsonUtil::WriteCompact(students));
+    model.SetGroupID(kClass, "bench");
+}
+
+// The detection list as the pump writes it: n beacons, all near; `nRssiShift`
+// tells two lists apart.
+std::string Detections(int n, int nRssiShift) {
+    Json::Value root(Json::objectValue);
+    for (int i = 0; i < n; ++i) {
+        Json::Value object(Json::objectValue);
+        object["beacon_id"] = BeaconOf(i);
+        object["dis"] = 1;
+        object["rssi"] = -40 - (i + nRssiShift) % 50;
+        root[std::to_string(i)] = object;
+    }
+    root["count"] = n;
+    root["nearest_beacon"] = BeaconOf(0);
+    root["nearest_beacon_name"] = BeaconOf(0);
+    return JsonUtil::WriteCompact(root);
+}
+
+// Every member present, as after the first frame of matching.
+struct LoadedClass {
+    explicit LoadedClass(int n) : model(&owner, true) {
+        LoadClass(model, n);
+        model.onIBeaconDetect(Detections(n, 0).c_str());
+        model.ReflashUpdate(0.5f);
+    }
+    QuietOwner owner;
+    RollCallModel model;
+};
+
+void BM_MatchFrameRepeatedList(benchmark::State& state) {
+    Scratch scratch;
+    if (!scratch.IsUsable()) return state.SkipWithError("no writable scratch store");
+    const int n = static_cast<int>(state.range(0));
+    LoadedClass loaded(n);
+    const std::string strList = Detections(n, 0);
+    for (auto _ : state) loaded.model.onIBeaconDetect(strList.c_str());
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_MatchFrameRepeatedList)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+void BM_MatchFrameNewList(benchmark::State& state) {
+    Scratch scratch;
+    if (!scratch.IsUsable()) return state.SkipWithError("no writable scratch store");
+    const int n = static_cast<int>(state.range(0));
+    LoadedClass loaded(n);
+    const std::string strLists[] = {Detections(n, 0), Detections(n, 1)};
+    size_t nTurn = 0;
+    for (auto _ : state) loaded.model.onIBeaconDetect(strLists[++nTurn % 2].c_str());
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_MatchFrameNewList)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// The share of a new list's cost that is JsonCpp's parse alone.
+void BM_ParseDetections(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::string strList = Detections(n, 0);
+    for (auto _ : state) {
+        Json::Value root;
+        benchmark::DoNotOptimize(JsonUtil::Parse(strList, root));
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ParseDetections)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+void BM_Refresh(benchmark::State& state) {
+    Scratch scratch;
+    if (!scratch.IsUsable()) return state.SkipWithError("no writable scratch store");
+    const int n = static_cast<int>(state.range(0));
+    LoadedClass loaded(n);
+    // Everyone present and within the level: every member is looked at.
+    for (auto _ : state) loaded.model.ReflashUpdate(0.5f);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_Refresh)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// Frames as the screen runs them at 60 per second: matching in every frame,
+// a new list every 60th (the bridge summarises once a second), the refresh
+// every 30th (every 0.5 seconds). The time is per frame.
+void BM_FrameAmortised(benchmark::State& state) {
+    Scratch scratch;
+    if (!scratch.IsUsable()) return state.SkipWithError("no writable scratch store");
+    const int n = static_cast<int>(state.range(0));
+    LoadedClass loaded(n);
+    const std::string strLists[] = {Detections(n, 0), Detections(n, 1)};
+    size_t nFrame = 0;
+    for (auto _ : state) {
+        loaded.model.onIBeaconDetect(strLists[(nFrame / 60) % 2].c_str());
+        if (nFrame % 30 == 29) loaded.model.ReflashUpdate(0.5f);
+        ++nFrame;
+    }
+    // The budget: 1% of a 16.7 ms frame.
+    state.counters["budget_us"] = 167;
+}
+BENCHMARK(BM_FrameAmortised)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// Saving one more roll call of a 40-member class with `waiting` already in
+// the store: every record and the index in one transaction.
+void BM_AddData(benchmark::State& state) {
+    Scratch scratch;
+    if (!scratch.IsUsable()) return state.SkipWithError("no writable scratch store");
+    const int nWaiting = static_cast<int>(state.range(0));
+    RollCallClientList members;
+    for (int i = 0; i < 40; ++i) {
+        auto pClient = std::make_unique<RollCallClientData>(1000 + i);
+        pClient->m_strName = "member " + std::to_string(i);
+        pClient->m_nState = i % 3 == 0 ? ROLLCALL_STATE_ABSENT : ROLLCALL_STATE_PRESENT;
+        members.push_back(std::move(pClient));
+    }
+    OfflineManager* pStore = OfflineManager::Create();
+    for (int i = 0; i < nWaiting; ++i) {
+        engine::Clock::setManual(kNow + i);
+        pStore->AddData(kClass, members, "waiting");
+    }
+    const std::string strIndex = sqliteDB::Share()->getStringForKey(pStore->GetKey().c_str());
+    int64_t nSecond = nWaiting;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Back to `waiting` roll calls, and a second of its own for the new key.
+        sqliteDB::Share()->setStringForKey(OfflineManager::Share()->GetKey().c_str(), strIndex);
+        OfflineManager::Create()->Load();
+        engine::Clock::setManual(kNow + double(++nSecond));
+        state.ResumeTiming();
+        if (!OfflineManager::Share()->AddData(kClass, members, "new")) return state.SkipWithError("save failed");
+    }
+}
+BENCHMARK(BM_AddData)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+}  // namespace
