@@ -23,15 +23,16 @@
 #include "core/Music.h"
 #include "core/sqliteDB.h"
 #include "fs/FileUtils.h"
+#include "support/TestFiles.h"
 
 namespace coretest {
 
-namespace fs = std::filesystem;
+using testfiles::RawValue;
+using testfiles::ReadText;
+using testfiles::SetTimeZone;
+using testfiles::WriteText;
 
-inline void SetTimeZone(const char* pszZone) {
-    setenv("TZ", pszZone, 1);
-    tzset();
-}
+namespace fs = std::filesystem;
 
 inline void ResetCoreSingletons() {
     sqliteDB::Destroy();
@@ -40,35 +41,6 @@ inline void ResetCoreSingletons() {
     LogUtil::Destroy();
     ResetMusicState();
     ObjCalls::SetSDCardPath("");
-}
-
-inline std::string ReadText(const std::string& strPath) {
-    std::ifstream file(strPath, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-inline void WriteText(const std::string& strPath, const std::string& strText) {
-    std::ofstream(strPath, std::ios::binary) << strText;
-}
-
-// The stored text of a key read with a connection of its own; none when the
-// key has no row.
-inline std::optional<std::string> RawValue(const std::string& strDb, const std::string& strKey) {
-    sqlite3* pDB = nullptr;
-    std::optional<std::string> value;
-    if (sqlite3_open_v2(strDb.c_str(), &pDB, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* pStmt = nullptr;
-        sqlite3_prepare_v2(pDB, "select val from valDB where val_name = ?", -1, &pStmt, nullptr);
-        sqlite3_bind_text(pStmt, 1, strKey.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(pStmt) == SQLITE_ROW)
-            value = std::string(reinterpret_cast<const char*>(sqlite3_column_text(pStmt, 0)),
-                                static_cast<size_t>(sqlite3_column_bytes(pStmt, 0)));
-        sqlite3_finalize(pStmt);
-    }
-    sqlite3_close_v2(pDB);
-    return value;
 }
 
 // One statement on the file with a connection of its own; the first column

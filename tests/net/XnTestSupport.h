@@ -24,8 +24,12 @@
 #include "net_support/StandInServer.h"
 #include "scene/Director.h"
 #include "scene/Node.h"
+#include "support/TestFiles.h"
 
 namespace xntest {
+
+using testfiles::ReadText;
+using testfiles::WriteText;
 
 namespace fs = std::filesystem;
 
@@ -54,17 +58,6 @@ inline std::vector<Event> EventsOf(char cKind) {
     for (const Event& event : Events())
         if (event.cKind == cKind) out.push_back(event);
     return out;
-}
-
-inline std::string ReadText(const std::string& strPath) {
-    std::ifstream file(strPath, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-inline void WriteText(const std::string& strPath, const std::string& strText) {
-    std::ofstream(strPath, std::ios::binary) << strText;
 }
 
 // Members of a recorded request.

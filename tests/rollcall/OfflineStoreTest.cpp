@@ -23,28 +23,6 @@ namespace {
 
 using ::testing::ElementsAre;
 
-struct Member {
-    int nId;
-    const char* pszName;
-    int nGender;
-    int nState;
-};
-
-RollCallClientList Members(const std::vector<Member>& vecMembers) {
-    RollCallClientList list;
-    for (const Member& m : vecMembers) {
-        auto pClient = std::make_unique<RollCallClientData>(m.nId);
-        pClient->m_strName = m.pszName;
-        pClient->m_nGender = m.nGender;
-        pClient->m_nState = m.nState;
-        list.push_back(std::move(pClient));
-    }
-    return list;
-}
-
-constexpr int P = ROLLCALL_STATE_PRESENT;
-constexpr int A = ROLLCALL_STATE_ABSENT;
-constexpr int N = ROLLCALL_STATE_NONE;
 const int64_t kNow = static_cast<int64_t>(kStartTime);  // 2023-11-15 06:13:20 in Taipei
 
 std::string KeyAt(int nUser, int nClass, int64_t nTime) {
@@ -81,7 +59,7 @@ protected:
         OfflineManager::Create()->Load();
     }
     bool AddOne(int nClass, const std::string& strAddr) {
-        return Store()->AddData(nClass, Members({{101, "Ann", 2, P}, {102, "Ben", 1, A}}), strAddr);
+        return Store()->AddData(nClass, Members({{101, P, "Ann", 2}, {102, A, "Ben", 1}}), strAddr);
     }
 };
 
@@ -96,7 +74,7 @@ TEST_F(OfflineStoreTest, KeysCarryTheUserTheClassAndTheSecond) {
 
 TEST_F(OfflineStoreTest, ARecordIsOneLineOfCompactJsonInMemberOrderAndTheIndexListsItsKey) {
     ASSERT_TRUE(Store()->AddData(
-        12, Members({{101, "Ann", 2, P}, {102, "Ben", 1, A}, {103, "Cat", 2, N}, {104, "Dan", 1, P}}),
+        12, Members({{101, P, "Ann", 2}, {102, A, "Ben", 1}, {103, N, "Cat", 2}, {104, P, "Dan", 1}}),
         "Zoo gate"));
     const std::string strKey = KeyAt(7, 12, kNow);
     EXPECT_EQ(Raw(strKey), std::string(R"({"addr":"Zoo gate","classid":12,"date":"2023-11-15",)"
@@ -118,9 +96,9 @@ TEST_F(OfflineStoreTest, WithNothingWaitingTheIndexIsTheLiteralNull) {
 }
 
 TEST_F(OfflineStoreTest, EveryonePresentWritesNoOffAndNobodyPresentNoOnAndBothLoad) {
-    ASSERT_TRUE(Store()->AddData(12, Members({{101, "Ann", 2, P}, {102, "Ben", 1, P}}), "all here"));
+    ASSERT_TRUE(Store()->AddData(12, Members({{101, P, "Ann", 2}, {102, P, "Ben", 1}}), "all here"));
     engine::Clock::advance(60);
-    ASSERT_TRUE(Store()->AddData(12, Members({{101, "Ann", 2, A}, {102, "Ben", 1, N}}), "nobody"));
+    ASSERT_TRUE(Store()->AddData(12, Members({{101, A, "Ann", 2}, {102, N, "Ben", 1}}), "nobody"));
     Json::Value all, none;
     ASSERT_TRUE(JsonUtil::Parse(Raw(KeyAt(7, 12, kNow)).value_or(""), all));
     ASSERT_TRUE(JsonUtil::Parse(Raw(KeyAt(7, 12, kNow + 60)).value_or(""), none));
@@ -142,7 +120,7 @@ TEST_F(OfflineStoreTest, EveryonePresentWritesNoOffAndNobodyPresentNoOnAndBothLo
 }
 
 TEST_F(OfflineStoreTest, ARecordLoadsBackPresentMembersFirstWithEveryField) {
-    ASSERT_TRUE(Store()->AddData(12, Members({{101, "Ann", 2, A}, {102, "Ben", 1, P}, {103, "Cat", 0, P}}),
+    ASSERT_TRUE(Store()->AddData(12, Members({{101, A, "Ann", 2}, {102, P, "Ben", 1}, {103, P, "Cat", 0}}),
                                  "Zoo & Park 企鵝館"));
     Reopen();
     ASSERT_EQ(Store()->GetCount(), 1u);
@@ -162,7 +140,7 @@ TEST_F(OfflineStoreTest, ARecordLoadsBackPresentMembersFirstWithEveryField) {
 TEST_F(OfflineStoreTest, AwkwardTextsAreStoredSoThatTheyLoadAgain) {
     const std::string strQuoted = "say \"hi\"\\ \n\t end";
     const std::string strBroken = "x\xff\xfey";  // not UTF-8
-    ASSERT_TRUE(Store()->AddData(12, Members({{101, strQuoted.c_str(), 2, P}, {102, strBroken.c_str(), 1, A}}),
+    ASSERT_TRUE(Store()->AddData(12, Members({{101, P, strQuoted.c_str(), 2}, {102, A, strBroken.c_str(), 1}}),
                                  std::string("nul\0inside", 10)));
     Reopen();
     ASSERT_EQ(Store()->GetCount(), 1u);
@@ -412,11 +390,11 @@ TEST_F(OfflineStoreTest, CountsPerClassMergeIntoTheServersCounts) {
 
 TEST_F(OfflineStoreTest, DetailsOfAClassOnADateCarryTheStoresOriginAndTheTeachersName) {
     At(static_cast<double>(LocalTime(2016, 5, 4, 9, 5, 0)));
-    ASSERT_TRUE(Store()->AddData(12, Members({{101, "Ann", 2, P}, {102, "Ben", 1, A}, {103, "Cat", 2, N}}),
+    ASSERT_TRUE(Store()->AddData(12, Members({{101, P, "Ann", 2}, {102, A, "Ben", 1}, {103, N, "Cat", 2}}),
                                  "Zoo gate"));
     ASSERT_TRUE(AddOne(13, "other class"));
     At(static_cast<double>(LocalTime(2016, 5, 4, 11, 30, 0)));
-    ASSERT_TRUE(Store()->AddData(12, Members({{101, "Ann", 2, P}, {102, "Ben", 1, P}, {103, "Cat", 2, P}}),
+    ASSERT_TRUE(Store()->AddData(12, Members({{101, P, "Ann", 2}, {102, P, "Ben", 1}, {103, P, "Cat", 2}}),
                                  "Penguins"));
     stRollcallDetailList out;
     Store()->GetClassRollCallData("2016-05-04", 12, out);

@@ -337,9 +337,6 @@ struct Sequence {
     std::vector<Step> vecSteps;
 };
 
-constexpr int P = ROLLCALL_STATE_PRESENT;
-constexpr int A = ROLLCALL_STATE_ABSENT;
-
 const Sequence kSequences[] = {
     {"near at 100 stays present at the refresh at 115 and turns absent at 116 though heard far",
      {{100, Op::Detect, 1, P}, {101, Op::Detect, -1, P}, {115, Op::Refresh, 0, P}, {115.9, Op::Detect, -1, P},

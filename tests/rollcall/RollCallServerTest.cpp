@@ -59,26 +59,6 @@ private:
     }
 };
 
-struct Member {
-    int nId;
-    int nState;
-};
-
-RollCallClientList ClassTwelve(const std::vector<Member>& vecMembers) {
-    RollCallClientList list;
-    for (const Member& m : vecMembers) {
-        auto pClient = std::make_unique<RollCallClientData>(m.nId);
-        pClient->m_strName = "member " + std::to_string(m.nId);
-        pClient->m_nGender = 1;
-        pClient->m_nState = m.nState;
-        list.push_back(std::move(pClient));
-    }
-    return list;
-}
-
-constexpr int P = ROLLCALL_STATE_PRESENT;
-constexpr int A = ROLLCALL_STATE_ABSENT;
-constexpr int N = ROLLCALL_STATE_NONE;
 
 // One recorded submission: its form fields in order.
 std::vector<std::string> FormOf(const Json::Value& request) {
@@ -122,7 +102,7 @@ protected:
         };
         for (int i = 0; i < 3; ++i) {
             At(static_cast<double>(nBase + 60 * i + 30));
-            EXPECT_TRUE(OfflineManager::Share()->AddData(12, ClassTwelve(vecStates[i]), "stop " + std::to_string(i)));
+            EXPECT_TRUE(OfflineManager::Share()->AddData(12, Members(vecStates[i]), "stop " + std::to_string(i)));
             vecTimes.push_back(nBase + 60 * i);
         }
         return vecTimes;
@@ -230,9 +210,9 @@ TEST_F(RollCallServerTest, AFailedSecondUploadKeepsTheSecondAndThirdInOrderForTh
 }
 
 TEST_F(RollCallServerTest, RollCallsOfOnlyPresentOrOnlyAbsentMembersGoUpWithOneKindOfStatus) {
-    ASSERT_TRUE(OfflineManager::Share()->AddData(12, ClassTwelve({{101, P}, {102, P}}), "all here"));
+    ASSERT_TRUE(OfflineManager::Share()->AddData(12, Members({{101, P}, {102, P}}), "all here"));
     engine::Clock::advance(60);
-    ASSERT_TRUE(OfflineManager::Share()->AddData(12, ClassTwelve({{101, A}, {102, N}}), "nobody"));
+    ASSERT_TRUE(OfflineManager::Share()->AddData(12, Members({{101, A}, {102, N}}), "nobody"));
     OfflineManager::Create()->Load();
     ASSERT_TRUE(RunUploads());
     EXPECT_FALSE(m_pUploads->m_bFailed) << m_pUploads->m_strStoppedBy;
@@ -247,7 +227,7 @@ TEST_F(RollCallServerTest, RollCallsOfOnlyPresentOrOnlyAbsentMembersGoUpWithOneK
 
 TEST_F(RollCallServerTest, ARollCallSavedAt2359AndSentTheNextDayCarriesItsSavingMinute) {
     At(static_cast<double>(LocalTime(2016, 5, 4, 23, 59, 41)));
-    ASSERT_TRUE(OfflineManager::Share()->AddData(12, ClassTwelve({{101, P}, {102, A}}), "late"));
+    ASSERT_TRUE(OfflineManager::Share()->AddData(12, Members({{101, P}, {102, A}}), "late"));
     At(static_cast<double>(LocalTime(2016, 5, 5, 8, 0, 0)));
     OfflineManager::Create()->Load();
     ASSERT_TRUE(RunUploads());

@@ -31,18 +31,17 @@
 #include "rollcall/RollCallModel.h"
 #include "rollcall/TimeoutLevel.h"
 #include "scene/Director.h"
+#include "support/TestFiles.h"
 
 namespace rolltest {
+
+using testfiles::RawValue;
+using testfiles::SetTimeZone;
 
 namespace fs = std::filesystem;
 
 // 2023-11-14 22:13:20 UTC, a Wednesday; 2023-11-15 06:13:20 in Taipei.
 constexpr double kStartTime = 1700000000.0;
-
-inline void SetTimeZone(const char* pszZone) {
-    setenv("TZ", pszZone, 1);
-    tzset();
-}
 
 // The Unix time of a local date and time in the test's zone.
 inline int64_t LocalTime(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond) {
@@ -73,22 +72,28 @@ inline void ResetRollCallSingletons() {
     engine::NotificationCenter::instance().reset();
 }
 
-// The stored text of a key, read with a connection of its own; none when the
-// key has no row.
-inline std::optional<std::string> RawValue(const std::string& strDb, const std::string& strKey) {
-    sqlite3* pDB = nullptr;
-    std::optional<std::string> value;
-    if (sqlite3_open_v2(strDb.c_str(), &pDB, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* pStmt = nullptr;
-        sqlite3_prepare_v2(pDB, "select val from valDB where val_name = ?", -1, &pStmt, nullptr);
-        sqlite3_bind_text(pStmt, 1, strKey.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(pStmt) == SQLITE_ROW)
-            value = std::string(reinterpret_cast<const char*>(sqlite3_column_text(pStmt, 0)),
-                                static_cast<size_t>(sqlite3_column_bytes(pStmt, 0)));
-        sqlite3_finalize(pStmt);
+constexpr int P = ROLLCALL_STATE_PRESENT;
+constexpr int A = ROLLCALL_STATE_ABSENT;
+constexpr int N = ROLLCALL_STATE_NONE;
+
+// One member of a roll call handed to the offline store.
+struct Member {
+    int nId;
+    int nState;
+    std::string strName = "member " + std::to_string(nId);
+    int nGender = 1;
+};
+
+inline RollCallClientList Members(const std::vector<Member>& vecMembers) {
+    RollCallClientList list;
+    for (const Member& m : vecMembers) {
+        auto pClient = std::make_unique<RollCallClientData>(m.nId);
+        pClient->m_strName = m.strName;
+        pClient->m_nGender = m.nGender;
+        pClient->m_nState = m.nState;
+        list.push_back(std::move(pClient));
     }
-    sqlite3_close_v2(pDB);
-    return value;
+    return list;
 }
 
 // Everything the model asked of its screen, in order.
