@@ -39,13 +39,6 @@ public final class DataFiles {
         return chosen;
     }
 
-    /** The base of the native logger's log directory. */
-    public static Path logDirectory(Settings settings) throws IOException {
-        Path logs = dataDirectory(settings).resolve("logs");
-        Files.createDirectories(logs, directoryAttribute());
-        return logs;
-    }
-
     /**
      * A stable identifier of this installation: 32 hexadecimal digits drawn at
      * random the first time and kept in the data directory. Nothing about the

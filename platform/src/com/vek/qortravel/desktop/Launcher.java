@@ -1,6 +1,7 @@
 package com.vek.qortravel.desktop;
 
 import com.vek.qortravel.MainActivity;
+import java.io.File;
 import java.io.IOException;
 import java.nio.file.Path;
 
@@ -40,15 +41,17 @@ public final class Launcher {
     }
 
     /**
-     * Everything before the main loop: loads the library and hands it the log
-     * base directory (created) and the package name. Returns the log directory.
+     * Everything before the main loop: loads the library and hands it the
+     * storage base (the data directory, ending with a separator, as a phone
+     * reports its SD card; the native logger keeps its "log" folder there) and
+     * the package name. Returns the data directory.
      */
     public static Path prepare() throws IOException {
         System.loadLibrary("qortravel");
-        Path logs = DataFiles.logDirectory(Settings.load());
-        MainActivity.logInit(logs.toString());
+        Path base = DataFiles.dataDirectory(Settings.load());
+        MainActivity.logInit(base.toString() + File.separator);
         MainActivity.SetPackageName(MainActivity.PACKAGE_NAME);
-        return logs;
+        return base;
     }
 
     private static native int nativeMain(String[] args);
