@@ -97,6 +97,7 @@ TEST_F(Timing, ASequenceRunsItsStepsAtTheirTimes) {
 }
 
 TEST_F(Timing, MovesRotationsAndRemovalLandExactly) {
+    RefPtr<Node> kept(node);  // still readable once it has removed itself
     node->setPosition(10, 10);
     node->runAction(MoveTo::create(0.2, Vec2(110, 10)));
     node->runAction(RotateBy::create(0.1, 20));
