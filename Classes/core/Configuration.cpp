@@ -2,8 +2,9 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <sstream>
+
+#include "core/JsonUtil.h"
 
 Configuration* Configuration::s_pInstance = nullptr;
 
@@ -37,20 +38,10 @@ bool Configuration::LoadFile(const std::string& strPath) {
 }
 
 bool Configuration::LoadText(const std::string& strJson) {
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["stackLimit"] = 32;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    std::string strErrors;
-    bool bParsed = false;
-    try {
-        bParsed = reader->parse(strJson.data(), strJson.data() + strJson.size(), &root, &strErrors);
-    } catch (const std::exception&) {
-        bParsed = false;
-    }
-    m_root = bParsed && root.isObject() ? root : Json::Value(Json::objectValue);
-    return bParsed && root.isObject();
+    const bool bRead = JsonUtil::Parse(strJson, root) && root.isObject();
+    m_root = bRead ? root : Json::Value(Json::objectValue);
+    return bRead;
 }
 
 const Json::Value* Configuration::Find(const std::string& strKey) const {
