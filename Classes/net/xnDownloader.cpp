@@ -7,6 +7,7 @@
 
 #include "core/Configuration.h"
 #include "net/CurlDebug.h"
+#include "net/CurlMulti.h"
 #include "net/TlsTrust.h"
 
 namespace {
@@ -152,15 +153,10 @@ int xnDownloader::Download_Progress_Func(void* pUser, curl_off_t nTotalDl, curl_
 
 int xnDownloader::Update() {
     if (!m_pMulti) return 0;
-    int nRunning = 0;
-    while (curl_multi_perform(m_pMulti, &nRunning) == CURLM_CALL_MULTI_PERFORM) {
-    }
-    int nLeft = 0;
-    while (m_pMulti) {
-        CURLMsg* pMsg = curl_multi_info_read(m_pMulti, &nLeft);
-        if (!pMsg) break;
-        if (pMsg->msg != CURLMSG_DONE) continue;
-        if (pMsg->data.result != CURLE_OK) {
+    PerformWithoutWaiting(m_pMulti);
+    CURLcode eResult = CURLE_OK;
+    while (m_pMulti && NextFinishedTransfer(m_pMulti, eResult)) {
+        if (eResult != CURLE_OK) {
             CallBack(m_pfnFailed, GetCurData());
             return EndInFailure();
         }

@@ -13,6 +13,7 @@
 #include "core/LogUtil.h"
 #include "fs/FileUtils.h"
 #include "net/CurlDebug.h"
+#include "net/CurlMulti.h"
 #include "net/GzipInflater.h"
 #include "net/TlsTrust.h"
 
@@ -419,18 +420,10 @@ int xnPostUrl::Update() {
     }
     if (!m_pMulti || isStop()) return 0;
     ReadList();
-    int nRunning = 0;
-    while (curl_multi_perform(m_pMulti, &nRunning) == CURLM_CALL_MULTI_PERFORM) {
-    }
-    int nLeft = 0;
-    while (m_pMulti) {
-        CURLMsg* pMsg = curl_multi_info_read(m_pMulti, &nLeft);
-        if (!pMsg) break;
-        if (pMsg->msg != CURLMSG_DONE) continue;
-        // The message belongs to the multi handle; read it before the handle
-        // is taken out.
-        if (!FinishHead(pMsg->data.result)) return 0;
-    }
+    PerformWithoutWaiting(m_pMulti);
+    CURLcode eResult = CURLE_OK;
+    while (m_pMulti && NextFinishedTransfer(m_pMulti, eResult))
+        if (!FinishHead(eResult)) return 0;
     return 1;
 }
 
