@@ -7,6 +7,7 @@
 
 #include "audio/AudioPlayer.h"
 #include "core/CoreTestSupport.h"
+#include "support/TestWav.h"
 
 namespace coretest {
 namespace {
@@ -14,38 +15,14 @@ namespace {
 using engine::AudioPlayer;
 using engine::kInvalidAudioId;
 
-void PutLittleEndian(std::string& out, uint32_t nValue, int nBytes) {
-    for (int i = 0; i < nBytes; ++i) out += static_cast<char>((nValue >> (8 * i)) & 0xFF);
-}
-
-// Silence as 8 kHz mono 16-bit PCM.
-std::string SilentWav(double dSeconds) {
-    const uint32_t nRate = 8000, nBlock = 2;
-    const uint32_t nData = static_cast<uint32_t>(dSeconds * nRate) * nBlock;
-    std::string wav = "RIFF";
-    PutLittleEndian(wav, 36 + nData, 4);
-    wav += "WAVEfmt ";
-    PutLittleEndian(wav, 16, 4);
-    PutLittleEndian(wav, 1, 2);  // PCM
-    PutLittleEndian(wav, 1, 2);  // mono
-    PutLittleEndian(wav, nRate, 4);
-    PutLittleEndian(wav, nRate * nBlock, 4);
-    PutLittleEndian(wav, nBlock, 2);
-    PutLittleEndian(wav, 16, 2);
-    wav += "data";
-    PutLittleEndian(wav, nData, 4);
-    wav.append(nData, '\0');
-    return wav;
-}
-
 class MusicTest : public CoreTest {
 protected:
     void SetUp() override {
         CoreTest::SetUp();
         AudioPlayer::install(nullptr);  // a fresh silent player
         fs::create_directories(m_strDir + "media");
-        WriteText(m_strDir + "media/wraning.wav", SilentWav(0.5));
-        WriteText(m_strDir + "media/tick.wav", SilentWav(0.5));
+        WriteText(m_strDir + "media/wraning.wav", testwav::SilentWav(0.5));
+        WriteText(m_strDir + "media/tick.wav", testwav::SilentWav(0.5));
         SetMediaPath((m_strDir + "media").c_str());
     }
     void TearDown() override {
@@ -174,7 +151,7 @@ TEST_F(MusicTest, AFileThePlayerCannotStartLeavesNoMusic) {
     EXPECT_FALSE(IsPlayingMusic());
     EXPECT_EQ(GetMusicId(), kInvalidAudioId);
     // Once the file is there, the same call starts it.
-    WriteText(m_strDir + "media/absent.wav", SilentWav(0.5));
+    WriteText(m_strDir + "media/absent.wav", testwav::SilentWav(0.5));
     PlayMusic("absent.wav", true, true, true);
     EXPECT_TRUE(IsPlayingMusic());
 }

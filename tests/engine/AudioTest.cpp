@@ -17,39 +17,12 @@
 #include "audio/AudioPlayer.h"
 #include "audio/sdl/MixerAudioPlayer.h"
 #include "audio/silent/SilentAudioPlayer.h"
+#include "support/TestWav.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
 
 namespace {
-
-void putLittleEndian(std::vector<char>& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-void putTag(std::vector<char>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
-
-// Silence as 8 kHz mono 16-bit PCM.
-std::vector<char> silentWav(double seconds) {
-    const uint32_t rate = 8000, blockAlign = 2;
-    const uint32_t dataBytes = static_cast<uint32_t>(seconds * rate) * blockAlign;
-    std::vector<char> wav;
-    putTag(wav, "RIFF");
-    putLittleEndian(wav, 36 + dataBytes, 4);
-    putTag(wav, "WAVE");
-    putTag(wav, "fmt ");
-    putLittleEndian(wav, 16, 4);
-    putLittleEndian(wav, 1, 2);  // PCM
-    putLittleEndian(wav, 1, 2);  // mono
-    putLittleEndian(wav, rate, 4);
-    putLittleEndian(wav, rate * blockAlign, 4);
-    putLittleEndian(wav, blockAlign, 2);
-    putLittleEndian(wav, 16, 2);
-    putTag(wav, "data");
-    putLittleEndian(wav, dataBytes, 4);
-    wav.resize(wav.size() + dataBytes, 0);
-    return wav;
-}
 
 class AudioFiles : public ::testing::Test {
 protected:
@@ -64,12 +37,12 @@ protected:
         fs::remove_all(m_dir, ignored);
     }
 
-    std::string write(const std::string& name, const std::vector<char>& bytes) {
+    std::string write(const std::string& name, const std::string& bytes) {
         std::string path = (m_dir / name).string();
         std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
-    std::string halfSecondWav() { return write("half.wav", silentWav(0.5)); }
+    std::string halfSecondWav() { return write("half.wav", testwav::SilentWav(0.5)); }
 
     fs::path m_dir;
 };
@@ -210,7 +183,7 @@ TEST_F(MixerAudioPlayerTest, PlaysStopsAndReportsTheEndOnTheMainThread) {
     EXPECT_FALSE(player->exists(stopped));
     EXPECT_EQ(player->play((m_dir / "missing.wav").string(), false, 1), kInvalidAudioId);
 
-    std::string blip = write("blip.wav", silentWav(0.05));
+    std::string blip = write("blip.wav", testwav::SilentWav(0.05));
     AudioId ended = player->play(blip, false, 1);
     ASSERT_NE(ended, kInvalidAudioId);
     player->setFinishCallback(ended, log.callback());
