@@ -32,8 +32,8 @@ bool ParseReport(const char* pszText, Report& report) {
     Json::Value root;
     if (!JsonUtil::Parse(pszText, nLength, root)) return false;
     const Json::Value* pUuid = JsonUtil::Member(root, "uuid");
-    if (!pUuid || !pUuid->isString()) return false;
-    report.strId = LowerBeaconId(pUuid->asString());
+    if (!pUuid) return false;
+    report.strId = LowerBeaconId(JsonUtil::AsString(*pUuid));
     report.nRssi = JsonUtil::GetInt(root, "rssi");
     report.nDist = JsonUtil::GetInt(root, "dist");
     return true;

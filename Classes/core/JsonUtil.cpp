@@ -101,8 +101,9 @@ double AsDouble(const Json::Value& value, double dDefault) {
     return value.isNumeric() ? value.asDouble() : dDefault;
 }
 
-std::string AsString(const Json::Value& value, const std::string& strDefault) {
-    return value.isString() ? value.asString() : strDefault;
+std::string AsString(const Json::Value& value) {
+    if (value.isString() || value.isNumeric() || value.isBool()) return value.asString();
+    return std::string();
 }
 
 bool AsBool(const Json::Value& value, bool bDefault) { return value.isBool() ? value.asBool() : bDefault; }
@@ -130,7 +131,7 @@ double GetDouble(const Json::Value& object, const char* pszKey, double dDefault)
 
 std::string GetString(const Json::Value& object, const char* pszKey, const std::string& strDefault) {
     const Json::Value* pValue = Member(object, pszKey);
-    return pValue ? AsString(*pValue, strDefault) : strDefault;
+    return pValue ? AsString(*pValue) : strDefault;
 }
 
 bool GetBool(const Json::Value& object, const char* pszKey, bool bDefault) {

@@ -37,8 +37,13 @@ const Json::Value* ArrayMember(const Json::Value& object, const char* pszKey);
 int AsInt(const Json::Value& value, int nDefault = 0);
 long long AsInt64(const Json::Value& value, long long nDefault = 0);
 double AsDouble(const Json::Value& value, double dDefault = 0);
-// Only texts read as texts; only booleans as booleans.
-std::string AsString(const Json::Value& value, const std::string& strDefault = "");
+// A value read as text, as JsonCpp reads one: a text as it is, a number in
+// its decimal form (3 gives "3", 2.5 gives "2.5"), a boolean as "true" or
+// "false", null as an empty text; objects and arrays, where JsonCpp would
+// throw, also read as an empty text. Servers send ids and beacon parts as
+// texts or as numbers, and both must name the same thing.
+std::string AsString(const Json::Value& value);
+// Only booleans read as booleans.
 bool AsBool(const Json::Value& value, bool bDefault = false);
 
 // True when the member exists and reads as a 32-bit number.
@@ -46,6 +51,7 @@ bool HasInt(const Json::Value& object, const char* pszKey);
 int GetInt(const Json::Value& object, const char* pszKey, int nDefault = 0);
 long long GetInt64(const Json::Value& object, const char* pszKey, long long nDefault = 0);
 double GetDouble(const Json::Value& object, const char* pszKey, double dDefault = 0);
+// The member read as text (AsString); the default only when it is missing.
 std::string GetString(const Json::Value& object, const char* pszKey, const std::string& strDefault = "");
 bool GetBool(const Json::Value& object, const char* pszKey, bool bDefault = false);
 

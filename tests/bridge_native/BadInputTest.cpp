@@ -62,7 +62,6 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"AText", "\"b\"", false, 0, 0},
         ReportCase{"NoUuid", "{\"rssi\":-50,\"dist\":1}", false, 0, 0},
         ReportCase{"NullUuid", "{\"uuid\":null,\"rssi\":-50,\"dist\":1}", false, 0, 0},
-        ReportCase{"NumberUuid", "{\"uuid\":7,\"rssi\":-50,\"dist\":1}", false, 0, 0},
         ReportCase{"ObjectUuid", "{\"uuid\":{\"b\":1},\"rssi\":-50,\"dist\":1}", false, 0, 0},
         ReportCase{"UnknownBeacon", "{\"uuid\":\"c\",\"rssi\":-50,\"dist\":1}", false, 0, 0},
         ReportCase{"DeeplyNested", NestedUnder("rssi", 100000), false, 0, 0},
@@ -92,6 +91,21 @@ TEST_F(BadInput, ANullReportIsIgnored) {
     iBeaconData record;
     ASSERT_TRUE(ObjCalls::FindBeacon("b", record));
     EXPECT_EQ(record.m_nLastReport, 0);
+}
+
+// A platform that sends the identifier as a number names the beacon with
+// that number's text.
+TEST_F(BadInput, AUuidThatIsANumberOrABooleanIsReadAsItsText) {
+    std::vector<std::string> vecIds{"7", "true"};
+    CCObjCalls::Share()->OpenBeacons(vecIds, -100);
+    ObjCalls::BeaconReport("{\"uuid\":7,\"rssi\":-50,\"dist\":1}");
+    ObjCalls::BeaconReport("{\"uuid\":true,\"rssi\":-60,\"dist\":0}");
+    iBeaconData number, boolean;
+    ASSERT_TRUE(ObjCalls::FindBeacon("7", number));
+    ASSERT_TRUE(ObjCalls::FindBeacon("true", boolean));
+    EXPECT_EQ(number.m_nRssi, -50);
+    EXPECT_EQ(boolean.m_nRssi, -60);
+    EXPECT_EQ(boolean.proximity, 0);
 }
 
 struct SummaryCase {

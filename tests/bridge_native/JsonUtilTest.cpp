@@ -80,11 +80,10 @@ TEST(JsonUtilRead, MissingMembersAndNonObjectsGiveTheDefault) {
     }
 }
 
-TEST(JsonUtilRead, EachReaderTakesOnlyItsOwnKind) {
+TEST(JsonUtilRead, EachNumberAndBooleanReaderTakesOnlyItsOwnKind) {
     Json::Value root = Parsed(
         "{\"s\":\"text\",\"n\":12,\"b\":true,\"o\":{\"x\":1},\"a\":[4,5],\"big\":9007199254740993,\"r\":2.5}");
     EXPECT_EQ(JsonUtil::GetString(root, "s"), "text");
-    EXPECT_EQ(JsonUtil::GetString(root, "n", "d"), "d");
     EXPECT_TRUE(JsonUtil::GetBool(root, "b"));
     EXPECT_FALSE(JsonUtil::GetBool(root, "n"));
     EXPECT_EQ(JsonUtil::GetInt64(root, "big"), 9007199254740993LL);
@@ -102,6 +101,29 @@ TEST(JsonUtilRead, EachReaderTakesOnlyItsOwnKind) {
     EXPECT_EQ(JsonUtil::Element(root, 0), nullptr);
     EXPECT_TRUE(JsonUtil::HasInt(root, "n"));
     EXPECT_FALSE(JsonUtil::HasInt(root, "s"));
+}
+
+struct TextCase {
+    const char* szValue;
+    const char* szExpected;
+};
+
+// Ids and beacon parts arrive as texts from one server and as numbers from
+// another; both must read as the same text, and nothing may throw.
+TEST(JsonUtilRead, TextReadsAnyScalarInItsTextFormAndContainersAsEmpty) {
+    const TextCase kCases[] = {{"\"text\"", "text"},   {"\"\"", ""},
+                               {"3", "3"},              {"-7", "-7"},
+                               {"101", "101"},          {"9007199254740993", "9007199254740993"},
+                               {"18446744073709551615", "18446744073709551615"},
+                               {"2.5", "2.5"},          {"true", "true"},
+                               {"false", "false"},      {"null", ""},
+                               {"{\"x\":1}", ""},       {"[1,2]", ""},
+                               {"[]", ""}};
+    for (const TextCase& c : kCases) {
+        Json::Value root = Parsed(std::string("{\"v\":") + c.szValue + "}");
+        EXPECT_EQ(JsonUtil::GetString(root, "v", "default"), c.szExpected) << c.szValue;
+        EXPECT_EQ(JsonUtil::AsString(root["v"]), c.szExpected) << c.szValue;
+    }
 }
 
 TEST(JsonUtilWrite, CompactFormHasNoSpacesAndEndsWithOneLineBreak) {

@@ -211,6 +211,18 @@ TEST_F(QorSchoolLogin, PostsItsObjectOnceWithTheUserFilledIn) {
     EXPECT_EQ(requests[2u]["query"].asString(), "user_token=teacher01") << "the login name is the token";
 }
 
+// A platform that sends the user id, role and school id as numbers names the
+// same user and school as one that sends their texts.
+TEST_F(QorSchoolLogin, NumbersWhereTextsBelongReadAsTheirText) {
+    ASSERT_TRUE(Server().SetFault(
+        R"({"path":"/api/api2/login","mode":"body","body":{"success":true,"userid":7,"role":1}})"));
+    ASSERT_TRUE(Server().SetFault(
+        R"({"path":"/api/api2/GetSchoolInfoByUserToken","mode":"body","body":{"id":3,"school_name":"臺北市立星河國民小學"}})"));
+    QorSchoolObject::Share()->Login("teacher01", kPassword);
+    ASSERT_EQ(m_pLog->Count(), 1u);
+    ExpectLoggedIn(m_pLog->All()[0]);
+}
+
 struct FailCase {
     const char* pszName;
     const char* pszLogin;
@@ -241,8 +253,6 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"NoAnswer", "teacher01", kPassword, R"({"path":"/api/api2/login","mode":"reset"})", 1},
         FailCase{"UnknownUser", "teacher01", kPassword,
                  R"({"path":"/api/api2/getStudentById","mode":"body","body":{"id":"7"}})", 2},
-        FailCase{"UserIdAsNumber", "teacher01", kPassword,
-                 R"({"path":"/api/api2/login","mode":"body","body":{"success":true,"userid":7}})", 2},
         FailCase{"UnknownSchool", "teacher01", kPassword,
                  R"({"path":"/api/api2/GetSchoolInfoByUserToken","mode":"html","status":500})", 3}),
     [](const auto& info) { return std::string(info.param.pszName); });

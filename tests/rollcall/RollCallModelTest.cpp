@@ -231,7 +231,8 @@ TEST_F(RollCallModelTest, AFailingStudentListIsNotStoredOverTheLastGoodOne) {
 
 // Replies that are JSON but hold the wrong things: read with the defaults of
 // the type-checked readers, up to the first null element; no crash, and the
-// stored text loads again into the very same list.
+// stored text loads again into the very same list. Numbers where texts belong
+// read as their decimal text, as the server's other clients read them.
 TEST_F(RollCallModelTest, MalformedMembersAreReadWithDefaultsAndTheStoredReplyLoadsAgain) {
     const std::string strTourists =
         R"({"success":true,"tourists":[)"
@@ -242,20 +243,24 @@ TEST_F(RollCallModelTest, MalformedMembersAreReadWithDefaultsAndTheStoredReplyLo
         R"({},"a text",7,)"
         R"(null,{"user_id":"103","name":"After the null"}]})";
     const std::string strStudents =
-        R"([{"id":"101","uuid":5,"major":"10001","minor":null},)"
-        R"({"id":101.5},[],)"
+        R"([{"id":101.5},[],{"id":"101","uuid":5,"major":"10001","minor":null},)"
+        R"({"id":102,"uuid":"U","major":3,"minor":1},)"
         R"(null,{"id":"99999999999","uuid":"u","major":"1","minor":"2"}])";
     Cache(strTourists, strStudents);
     Load();
     ASSERT_TRUE(m_owner.m_vecAlerts.empty());
 
     const int nHuge = str2int("99999999999");
-    // Ids that are no text or no number read as 0: those entries all land on one member.
-    EXPECT_THAT(Ids(), ElementsAre(101, nHuge, 0));
+    // Ids that are neither a number nor a number's text read as 0: those
+    // entries all land on one member.
+    EXPECT_THAT(Ids(), ElementsAre(101, nHuge, 102, 0));
     EXPECT_EQ(Client(nHuge).m_strName, "Huge");
-    EXPECT_EQ(Client(nHuge).m_nGender, 0);  // a number where a text belongs
+    EXPECT_EQ(Client(nHuge).m_nGender, 2);
+    EXPECT_EQ(Client(102).m_strName, "7");
+    EXPECT_EQ(Client(102).m_strDesc, "");
     EXPECT_EQ(Client(0).m_strName, "");
-    EXPECT_EQ(Client(101).m_strBeaconId, ":10001:");
+    EXPECT_EQ(Client(101).m_strBeaconId, "5:10001:");
+    EXPECT_EQ(Client(102).m_strBeaconId, "U:3:1");
     EXPECT_EQ(Client(101).m_nState, ROLLCALL_STATE_ABSENT);
     EXPECT_EQ(Client(nHuge).m_nState, ROLLCALL_STATE_NONE);  // after the null
 
