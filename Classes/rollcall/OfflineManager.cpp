@@ -253,7 +253,9 @@ bool OfflineManager::FinishSaveFirst() {
     const std::string strUploaded = std::move(m_strUploading);
     m_strUploading.clear();
     EnsureUser();
-    if (m_vecList.empty()) return false;
+    // With nothing waiting nothing is dropped, but the index is still saved,
+    // so the store says "nothing waiting" once the list is empty.
+    if (m_vecList.empty()) return Save();
     // After a change of user the first roll call is not the one that went up;
     // the uploaded one stays with its owner and is sent again later, which the
     // server recognises as a repeat.

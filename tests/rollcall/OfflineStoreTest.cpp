@@ -294,11 +294,13 @@ TEST_F(OfflineStoreTest, WhenTheSaveAfterAnUploadFailsTheRecordStaysUntilOneSucc
     EXPECT_THAT(StoredIndex(), ElementsAre(KeyAt(7, 12, kNow + 1)));
 }
 
-TEST_F(OfflineStoreTest, WithNothingWaitingThereIsNothingToUploadOrDrop) {
+// Finishing with nothing waiting drops nothing and still saves the empty index.
+TEST_F(OfflineStoreTest, WithNothingWaitingThereIsNothingToUploadOrDropButTheIndexIsSaved) {
     Network::Create();
     EXPECT_FALSE(Store()->RomoteSaveNext());
-    EXPECT_FALSE(Store()->FinishSaveFirst());
-    EXPECT_EQ(Raw("7_offline_data"), std::nullopt);  // nothing was written either
+    EXPECT_EQ(Raw("7_offline_data"), std::nullopt);
+    EXPECT_TRUE(Store()->FinishSaveFirst());
+    EXPECT_EQ(Raw("7_offline_data"), "null\n");
 }
 
 TEST_F(OfflineStoreTest, WithoutAnApiClientNoUploadStarts) {
