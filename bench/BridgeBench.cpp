@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "base/Clock.h"
+#include "engine/base/Clock.h"
 #include "bridge/CCObjCalls.h"
 #include "bridge/ObjCalls.h"
-#include "notify/NotificationCenter.h"
+#include "engine/notify/NotificationCenter.h"
 
 namespace {
 

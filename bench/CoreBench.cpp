@@ -13,7 +13,7 @@
 #include "core/GameData.h"
 #include "core/LocalizedString.h"
 #include "core/sqliteDB.h"
-#include "fs/FileUtils.h"
+#include "engine/fs/FileUtils.h"
 
 namespace {
 

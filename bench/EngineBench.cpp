@@ -3,13 +3,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "backend/HeadlessBackend.h"
-#include "base/AutoreleasePool.h"
-#include "nodes/Label.h"
-#include "nodes/Sprite.h"
-#include "render/OffscreenRenderer.h"
-#include "scene/Director.h"
-#include "scene/Scene.h"
+#include "engine/backend/HeadlessBackend.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/render/OffscreenRenderer.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 
 using namespace engine;
 

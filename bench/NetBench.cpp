@@ -15,7 +15,7 @@
 
 #include "core/Configuration.h"
 #include "core/LogUtil.h"
-#include "fs/FileUtils.h"
+#include "engine/fs/FileUtils.h"
 #include "net/xnPostUrl.h"
 #include "net_support/StandInServer.h"
 

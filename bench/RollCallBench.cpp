@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "base/Clock.h"
+#include "engine/base/Clock.h"
 #include "core/GameData.h"
 #include "core/JsonUtil.h"
 #include "core/Utils.h"
 #include "core/sqliteDB.h"
-#include "fs/FileUtils.h"
+#include "engine/fs/FileUtils.h"
 #include "net/CacheKeys.h"
 #include "net/Network.h"
-#include "notify/NotificationCenter.h"
+#include "engine/notify/NotificationCenter.h"
 #include "rollcall/OfflineManager.h"
 #include "rollcall/RollCallModel.h"
 

@@ -1,16 +1,16 @@
 #include "ShowcaseScene.h"
 
-#include "action/Actions.h"
-#include "nodes/Label.h"
-#include "nodes/Scale9Sprite.h"
-#include "nodes/Sprite.h"
-#include "scene/Director.h"
-#include "ui/EditBox.h"
-#include "ui/Menu.h"
-#include "ui/MenuItemImage.h"
-#include "ui/MenuItemLabel.h"
-#include "ui/ScrollView.h"
-#include "ui/TableViewCell.h"
+#include "engine/action/Actions.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/Scale9Sprite.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/scene/Director.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItemImage.h"
+#include "engine/ui/MenuItemLabel.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/TableViewCell.h"
 
 using namespace engine;
 

@@ -2,11 +2,11 @@
 // A scene with one of every widget the engine offers, to look at in a window
 // or in an offscreen picture.
 
-#include "scene/Scene.h"
-#include "ui/EditBoxDelegate.h"
-#include "ui/TableView.h"
-#include "ui/TableViewDataSource.h"
-#include "ui/TableViewDelegate.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/EditBoxDelegate.h"
+#include "engine/ui/TableView.h"
+#include "engine/ui/TableViewDataSource.h"
+#include "engine/ui/TableViewDelegate.h"
 
 namespace engine { class Label; }
 

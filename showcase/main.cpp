@@ -5,11 +5,11 @@
 #include <string>
 
 #include "ShowcaseScene.h"
-#include "backend/Application.h"
-#include "backend/HeadlessBackend.h"
-#include "backend/SdlBackend.h"
-#include "fs/FileUtils.h"
-#include "scene/Director.h"
+#include "engine/backend/Application.h"
+#include "engine/backend/HeadlessBackend.h"
+#include "engine/backend/SdlBackend.h"
+#include "engine/fs/FileUtils.h"
+#include "engine/scene/Director.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <optional>
 #include <random>
-#include "fs/ZipCrypto.h"
+#include "engine/fs/ZipCrypto.h"
 
 namespace tools {
 

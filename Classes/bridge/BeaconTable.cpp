@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "base/Clock.h"
+#include "engine/base/Clock.h"
 #include "core/JsonUtil.h"
 
 namespace {

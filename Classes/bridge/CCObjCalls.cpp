@@ -6,9 +6,9 @@
 #include <deque>
 #include <strings.h>
 
-#include "base/Clock.h"
+#include "engine/base/Clock.h"
 #include "core/JsonUtil.h"
-#include "notify/NotificationCenter.h"
+#include "engine/notify/NotificationCenter.h"
 
 using engine::NotificationCenter;
 using engine::NotificationPayload;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "base/Ref.h"
-#include "base/RefPtr.h"
+#include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 #include "bridge/BeaconTable.h"
 #include "bridge/ObjCalls.h"
 

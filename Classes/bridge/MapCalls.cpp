@@ -6,8 +6,8 @@
 #include "bridge/ObjCalls.h"
 #include "bridge/PlatformCall.h"
 #include "core/Configuration.h"
-#include "notify/NotificationCenter.h"
-#include "scene/Director.h"
+#include "engine/notify/NotificationCenter.h"
+#include "engine/scene/Director.h"
 
 using namespace qortravel;
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "base/Clock.h"
+#include "engine/base/Clock.h"
 #include "bridge/BridgeLog.h"
 #include "bridge/BridgeState.h"
 #include "bridge/ObjCalls.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/Utils.h"
-#include "fs/FileUtils.h"
+#include "engine/fs/FileUtils.h"
 
 LocalizedString* g_pLocalizedString = nullptr;
 

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <ctime>
 
-#include "base/Clock.h"
+#include "engine/base/Clock.h"
 #include "bridge/BridgeLog.h"
 #include "bridge/ObjCalls.h"
 #include "core/Utils.h"
-#include "fs/FileUtils.h"
+#include "engine/fs/FileUtils.h"
 
 LogUtil* LogUtil::pLog = nullptr;
 engine::RefPtr<LogUtil> LogUtil::s_refLog;

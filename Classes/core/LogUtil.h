@@ -9,8 +9,8 @@
 #include <atomic>
 #include <string>
 
-#include "base/Ref.h"
-#include "base/RefPtr.h"
+#include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 
 enum LEVEL_TYPE {
     LEVEL_NONE = 0,

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "audio/AudioPlayer.h"
+#include "engine/audio/AudioPlayer.h"
 
 using engine::AudioId;
 using engine::AudioPlayer;

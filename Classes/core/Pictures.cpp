@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "core/Utils.h"
-#include "fs/FileUtils.h"
-#include "nodes/Label.h"
-#include "render/SpriteFrame.h"
+#include "engine/fs/FileUtils.h"
+#include "engine/nodes/Label.h"
+#include "engine/render/SpriteFrame.h"
 
 using namespace engine;
 

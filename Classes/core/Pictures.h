@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "nodes/Scale9Sprite.h"
-#include "nodes/Sprite.h"
+#include "engine/nodes/Scale9Sprite.h"
+#include "engine/nodes/Sprite.h"
 
 // The picture as a sprite frame of the cache, else through the resource
 // lookup, else from the writable directory; null when none has it.

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "core/Utils.h"
-#include "fs/FileUtils.h"
+#include "engine/fs/FileUtils.h"
 
 sqliteDB* sqliteDB::s_pInstance = nullptr;
 sqliteDB::WriteHook sqliteDB::s_writeHook;

@@ -5,12 +5,12 @@
 #include "core/Configuration.h"
 #include "core/GameData.h"
 #include "core/JsonUtil.h"
-#include "fs/FileUtils.h"
+#include "engine/fs/FileUtils.h"
 #include "net/PhpCalls.h"
 #include "net/Reachability.h"
 #include "net/xnPostUrl.h"
-#include "notify/NotificationCenter.h"
-#include "scene/Director.h"
+#include "engine/notify/NotificationCenter.h"
+#include "engine/scene/Director.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "base/Ref.h"
-#include "base/RefPtr.h"
+#include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 #include "net/SettingUserInfo.h"
 
 class xnPostUrl;

@@ -10,7 +10,7 @@
 #include "net/CacheKeys.h"
 #include "net/FormBody.h"
 #include "net/Network.h"
-#include "notify/NotificationCenter.h"
+#include "engine/notify/NotificationCenter.h"
 
 namespace {
 

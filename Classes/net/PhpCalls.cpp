@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/Clock.h"
+#include "engine/base/Clock.h"
 #include "core/Configuration.h"
 #include "core/JsonUtil.h"
 #include "core/LogUtil.h"
 #include "core/Utils.h"
 #include "core/sqliteDB.h"
-#include "fs/FileUtils.h"
+#include "engine/fs/FileUtils.h"
 #include "net/CacheKeys.h"
 #include "net/CurlDebug.h"
 #include "net/FormBody.h"

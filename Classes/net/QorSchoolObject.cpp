@@ -6,7 +6,7 @@
 #include "core/LocalizedString.h"
 #include "core/Utils.h"
 #include "net/PhpCalls.h"
-#include "notify/NotificationCenter.h"
+#include "engine/notify/NotificationCenter.h"
 
 engine::RefPtr<QorSchoolObject> QorSchoolObject::s_refInstance;
 

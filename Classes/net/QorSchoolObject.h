@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "base/Ref.h"
-#include "base/RefPtr.h"
+#include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 
 struct QORS_UserInfo {
     std::string m_strUserID;      // "userid" of the login reply

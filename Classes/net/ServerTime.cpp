@@ -1,6 +1,6 @@
 #include "net/ServerTime.h"
 
-#include "base/Clock.h"
+#include "engine/base/Clock.h"
 #include "net/PhpCalls.h"
 
 ServerTime* ServerTime::s_pInstance = nullptr;

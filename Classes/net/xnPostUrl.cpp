@@ -11,7 +11,7 @@
 
 #include "core/Configuration.h"
 #include "core/LogUtil.h"
-#include "fs/FileUtils.h"
+#include "engine/fs/FileUtils.h"
 #include "net/CurlDebug.h"
 #include "net/CurlMulti.h"
 #include "net/GzipInflater.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "base/Clock.h"
+#include "engine/base/Clock.h"
 #include "core/GameData.h"
 #include "core/JsonUtil.h"
 #include "core/Utils.h"

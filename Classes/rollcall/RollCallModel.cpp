@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "base/Clock.h"
+#include "engine/base/Clock.h"
 #include "bridge/CCObjCalls.h"
 #include "bridge/ObjCalls.h"
 #include "core/JsonUtil.h"
@@ -12,7 +12,7 @@
 #include "core/sqliteDB.h"
 #include "net/CacheKeys.h"
 #include "net/Network.h"
-#include "notify/NotificationCenter.h"
+#include "engine/notify/NotificationCenter.h"
 #include "rollcall/TimeoutLevel.h"
 
 std::function<void()> RollCallModel::s_bleCheckHook;

@@ -1,9 +1,9 @@
-#include "action/Action.h"
+#include "engine/action/Action.h"
 
 #include <algorithm>
 #include <cmath>
-#include "action/Actions.h"
-#include "scene/Node.h"
+#include "engine/action/Actions.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 namespace {

@@ -2,7 +2,7 @@
 // Actions change a node over time. The action manager steps every running
 // action once per frame with the frame's delta.
 
-#include "base/Ref.h"
+#include "engine/base/Ref.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
-#include "action/ActionManager.h"
+#include "engine/action/ActionManager.h"
 
 #include <algorithm>
-#include "scene/Node.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 

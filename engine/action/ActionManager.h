@@ -4,8 +4,8 @@
 
 #include <unordered_map>
 #include <vector>
-#include "base/RefPtr.h"
-#include "action/Action.h"
+#include "engine/base/RefPtr.h"
+#include "engine/action/Action.h"
 
 namespace engine {
 

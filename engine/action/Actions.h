@@ -6,9 +6,9 @@
 #include <initializer_list>
 #include <vector>
 
-#include "action/Action.h"
-#include "base/Geometry.h"
-#include "base/RefPtr.h"
+#include "engine/action/Action.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/RefPtr.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
-#include "audio/AudioPlayer.h"
+#include "engine/audio/AudioPlayer.h"
 
 #include <utility>
 
-#include "audio/silent/SilentAudioPlayer.h"
+#include "engine/audio/silent/SilentAudioPlayer.h"
 
 namespace engine {
 namespace {

@@ -1,13 +1,13 @@
-#include "backend/HeadlessBackend.h"
+#include "engine/backend/HeadlessBackend.h"
 
 #include <cmath>
 #include <memory>
 
-#include "backend/Application.h"
-#include "base/Clock.h"
-#include "input/TextInput.h"
-#include "render/OffscreenRenderer.h"
-#include "scene/Director.h"
+#include "engine/backend/Application.h"
+#include "engine/base/Clock.h"
+#include "engine/input/TextInput.h"
+#include "engine/render/OffscreenRenderer.h"
+#include "engine/scene/Director.h"
 
 namespace engine {
 

@@ -4,9 +4,9 @@
 // the back key and type, then look at the node tree or render it to a PNG.
 
 #include <string>
-#include "backend/Backend.h"
-#include "base/Geometry.h"
-#include "input/Touch.h"
+#include "engine/backend/Backend.h"
+#include "engine/base/Geometry.h"
+#include "engine/input/Touch.h"
 
 namespace engine {
 

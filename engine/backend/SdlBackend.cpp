@@ -1,4 +1,4 @@
-#include "backend/SdlBackend.h"
+#include "engine/backend/SdlBackend.h"
 
 #include <SDL.h>
 
@@ -6,15 +6,15 @@
 #include <cmath>
 #include <cstring>
 
-#include "audio/AudioPlayer.h"
-#include "audio/sdl/MixerAudioPlayer.h"
-#include "backend/Application.h"
-#include "base/Clock.h"
-#include "base/Log.h"
-#include "input/TextInput.h"
-#include "render/SdlRenderer.h"
-#include "scene/Director.h"
-#include "scene/View.h"
+#include "engine/audio/AudioPlayer.h"
+#include "engine/audio/sdl/MixerAudioPlayer.h"
+#include "engine/backend/Application.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+#include "engine/input/TextInput.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/View.h"
 
 namespace engine {
 namespace {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "backend/Backend.h"
-#include "base/Geometry.h"
-#include "input/Touch.h"
+#include "engine/backend/Backend.h"
+#include "engine/base/Geometry.h"
+#include "engine/input/Touch.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

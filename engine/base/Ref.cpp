@@ -1,8 +1,8 @@
-#include "base/Ref.h"
+#include "engine/base/Ref.h"
 
 #include <algorithm>
-#include "base/AutoreleasePool.h"
-#include "notify/NotificationCenter.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/notify/NotificationCenter.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 #include <functional>
-#include "base/Ref.h"
+#include "engine/base/Ref.h"
 
 namespace engine {
 

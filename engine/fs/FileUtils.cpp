@@ -1,11 +1,11 @@
-#include "fs/FileUtils.h"
+#include "engine/fs/FileUtils.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include "base/Log.h"
-#include "fs/ResourceArchive.h"
+#include "engine/base/Log.h"
+#include "engine/fs/ResourceArchive.h"
 
 namespace engine {
 

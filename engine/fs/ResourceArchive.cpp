@@ -1,11 +1,11 @@
-#include "fs/ResourceArchive.h"
+#include "engine/fs/ResourceArchive.h"
 
 #include <unzip.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
-#include "fs/ZipCrypto.h"
+#include "engine/fs/ZipCrypto.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
-#include "input/EventDispatcher.h"
+#include "engine/input/EventDispatcher.h"
 
 #include <algorithm>
 #include <unordered_map>
-#include "scene/Director.h"
-#include "scene/Scene.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 
 namespace engine {
 namespace {

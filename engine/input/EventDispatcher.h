@@ -4,8 +4,8 @@
 
 #include <map>
 #include <vector>
-#include "base/RefPtr.h"
-#include "input/Listeners.h"
+#include "engine/base/RefPtr.h"
+#include "engine/input/Listeners.h"
 
 namespace engine {
 

@@ -3,8 +3,8 @@
 // node is on the stage; touch listeners also only while it is visible.
 
 #include <functional>
-#include "base/Ref.h"
-#include "input/Touch.h"
+#include "engine/base/Ref.h"
+#include "engine/input/Touch.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "input/TextInput.h"
+#include "engine/input/TextInput.h"
 
 namespace engine {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "base/Geometry.h"
+#include "engine/base/Geometry.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
-#include "nodes/Label.h"
+#include "engine/nodes/Label.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "render/Renderer.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <string>
 #include <vector>
-#include "base/RefPtr.h"
-#include "render/TextRenderer.h"
-#include "render/Texture.h"
-#include "scene/Node.h"
+#include "engine/base/RefPtr.h"
+#include "engine/render/TextRenderer.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
-#include "nodes/Scale9Sprite.h"
+#include "engine/nodes/Scale9Sprite.h"
 
 #include <array>
 
-#include "render/Renderer.h"
-#include "render/TextureCache.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
 
 namespace engine {
 namespace {

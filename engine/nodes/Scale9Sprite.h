@@ -3,8 +3,8 @@
 // centre both ways, so one small picture makes panels and bars of any size.
 
 #include <string>
-#include "render/SpriteFrame.h"
-#include "scene/Node.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 

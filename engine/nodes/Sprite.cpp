@@ -1,8 +1,8 @@
-#include "nodes/Sprite.h"
+#include "engine/nodes/Sprite.h"
 
-#include "base/Log.h"
-#include "render/Renderer.h"
-#include "render/TextureCache.h"
+#include "engine/base/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
 
 namespace engine {
 

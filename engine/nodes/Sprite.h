@@ -2,8 +2,8 @@
 // A picture on the screen. Its content size is the size of its frame.
 
 #include <string>
-#include "render/SpriteFrame.h"
-#include "scene/Node.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 

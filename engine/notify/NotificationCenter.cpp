@@ -1,8 +1,8 @@
-#include "notify/NotificationCenter.h"
+#include "engine/notify/NotificationCenter.h"
 
 #include <algorithm>
-#include "base/Ref.h"
-#include "base/RefPtr.h"
+#include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "render/OffscreenRenderer.h"
+#include "engine/render/OffscreenRenderer.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/SdlRenderer.h"
-#include "scene/Director.h"
-#include "scene/View.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/View.h"
 
 namespace engine {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <memory>
 #include <string>
-#include "base/Color.h"
-#include "base/Geometry.h"
+#include "engine/base/Color.h"
+#include "engine/base/Geometry.h"
 
 namespace engine {
 

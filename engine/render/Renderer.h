@@ -2,8 +2,8 @@
 // What nodes draw with. Positions are world design points (y up); a renderer
 // maps them to its pixels. Colours carry the node's displayed opacity in alpha.
 
-#include "base/Color.h"
-#include "base/Geometry.h"
+#include "engine/base/Color.h"
+#include "engine/base/Geometry.h"
 
 namespace engine {
 

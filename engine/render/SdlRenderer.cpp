@@ -1,12 +1,12 @@
-#include "render/SdlRenderer.h"
+#include "engine/render/SdlRenderer.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "render/Texture.h"
-#include "scene/View.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/View.h"
 
 namespace engine {
 

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "render/Renderer.h"
+#include "engine/render/Renderer.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;

@@ -1,4 +1,4 @@
-#include "render/TextRenderer.h"
+#include "engine/render/TextRenderer.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "base/Log.h"
-#include "fs/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/fs/FileUtils.h"
 
 #ifndef ENGINE_DEFAULT_FONT
 #define ENGINE_DEFAULT_FONT ""

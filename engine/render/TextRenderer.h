@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "base/Geometry.h"
-#include "base/RefPtr.h"
-#include "render/Texture.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/RefPtr.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "render/Texture.h"
+#include "engine/render/Texture.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -1,7 +1,7 @@
-#include "render/TextureCache.h"
+#include "engine/render/TextureCache.h"
 
-#include "base/Log.h"
-#include "fs/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/fs/FileUtils.h"
 
 namespace engine {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 #include <unordered_map>
-#include "base/RefPtr.h"
-#include "render/Texture.h"
+#include "engine/base/RefPtr.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 

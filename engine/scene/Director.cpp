@@ -1,11 +1,11 @@
-#include "scene/Director.h"
+#include "engine/scene/Director.h"
 
 #include <algorithm>
-#include "audio/AudioPlayer.h"
-#include "base/Log.h"
-#include "base/AutoreleasePool.h"
-#include "render/Renderer.h"
-#include "scene/Scene.h"
+#include "engine/audio/AudioPlayer.h"
+#include "engine/base/Log.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
 
 namespace engine {
 

@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "action/ActionManager.h"
-#include "base/Color.h"
-#include "base/RefPtr.h"
-#include "input/EventDispatcher.h"
-#include "scene/Scheduler.h"
-#include "scene/View.h"
+#include "engine/action/ActionManager.h"
+#include "engine/base/Color.h"
+#include "engine/base/RefPtr.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/scene/Scheduler.h"
+#include "engine/scene/View.h"
 
 namespace engine {
 

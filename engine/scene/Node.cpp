@@ -1,12 +1,12 @@
-#include "scene/Node.h"
+#include "engine/scene/Node.h"
 
 #include <algorithm>
-#include "action/ActionManager.h"
-#include "base/Log.h"
-#include "input/EventDispatcher.h"
-#include "scene/Director.h"
-#include "scene/Scene.h"
-#include "scene/Scheduler.h"
+#include "engine/action/ActionManager.h"
+#include "engine/base/Log.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Scheduler.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
-#include "scene/Scene.h"
+#include "engine/scene/Scene.h"
 
-#include "render/Renderer.h"
-#include "scene/Director.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
 
 namespace engine {
 

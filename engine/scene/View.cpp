@@ -1,4 +1,4 @@
-#include "scene/View.h"
+#include "engine/scene/View.h"
 
 #include <algorithm>
 

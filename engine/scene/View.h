@@ -3,7 +3,7 @@
 // resolution that every screen is laid out in.
 
 #include <string>
-#include "base/Geometry.h"
+#include "engine/base/Geometry.h"
 
 namespace engine {
 

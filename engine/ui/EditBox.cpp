@@ -1,12 +1,12 @@
-#include "ui/EditBox.h"
+#include "engine/ui/EditBox.h"
 
 #include <algorithm>
 #include <cstdint>
-#include "nodes/Label.h"
-#include "nodes/Scale9Sprite.h"
-#include "render/Renderer.h"
-#include "scene/Director.h"
-#include "scene/Scene.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/Scale9Sprite.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 
 namespace engine {
 namespace {

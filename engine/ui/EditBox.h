@@ -8,11 +8,11 @@
 
 #include <optional>
 #include <string>
-#include "base/RefPtr.h"
-#include "input/Listeners.h"
-#include "input/TextInput.h"
-#include "scene/Node.h"
-#include "ui/EditBoxDelegate.h"
+#include "engine/base/RefPtr.h"
+#include "engine/input/Listeners.h"
+#include "engine/input/TextInput.h"
+#include "engine/scene/Node.h"
+#include "engine/ui/EditBoxDelegate.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
-#include "ui/Menu.h"
+#include "engine/ui/Menu.h"
 
-#include "scene/Director.h"
-#include "ui/MenuItem.h"
+#include "engine/scene/Director.h"
+#include "engine/ui/MenuItem.h"
 
 namespace engine {
 

@@ -9,9 +9,9 @@
 
 #include <initializer_list>
 #include <vector>
-#include "base/RefPtr.h"
-#include "input/Listeners.h"
-#include "scene/Node.h"
+#include "engine/base/RefPtr.h"
+#include "engine/input/Listeners.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 

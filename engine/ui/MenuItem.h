@@ -3,7 +3,7 @@
 // disabled; the menu decides when it is pressed.
 
 #include <functional>
-#include "scene/Node.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 

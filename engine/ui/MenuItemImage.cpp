@@ -1,7 +1,7 @@
-#include "ui/MenuItemImage.h"
+#include "engine/ui/MenuItemImage.h"
 
-#include "base/Log.h"
-#include "nodes/Sprite.h"
+#include "engine/base/Log.h"
+#include "engine/nodes/Sprite.h"
 
 namespace engine {
 namespace {

@@ -2,7 +2,7 @@
 // A picture menu item made straight from picture files.
 
 #include <string>
-#include "ui/MenuItemSprite.h"
+#include "engine/ui/MenuItemSprite.h"
 
 namespace engine {
 

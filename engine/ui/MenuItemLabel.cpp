@@ -1,6 +1,6 @@
-#include "ui/MenuItemLabel.h"
+#include "engine/ui/MenuItemLabel.h"
 
-#include "nodes/Label.h"
+#include "engine/nodes/Label.h"
 
 namespace engine {
 namespace {

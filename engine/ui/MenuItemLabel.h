@@ -3,8 +3,8 @@
 // little while pressed and turns grey while disabled.
 
 #include <string>
-#include "base/RefPtr.h"
-#include "ui/MenuItem.h"
+#include "engine/base/RefPtr.h"
+#include "engine/ui/MenuItem.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "ui/MenuItemSprite.h"
+#include "engine/ui/MenuItemSprite.h"
 
 namespace engine {
 

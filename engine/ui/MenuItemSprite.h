@@ -2,8 +2,8 @@
 // A menu item drawn with pictures: one for rest, and optionally one while
 // pressed and one while disabled. The item is as large as its normal picture.
 
-#include "base/RefPtr.h"
-#include "ui/MenuItem.h"
+#include "engine/base/RefPtr.h"
+#include "engine/ui/MenuItem.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
-#include "ui/ScrollView.h"
+#include "engine/ui/ScrollView.h"
 
 #include <algorithm>
-#include "render/Renderer.h"
-#include "scene/Director.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
 
 namespace engine {
 namespace {

@@ -14,9 +14,9 @@
 // its items will not scroll. Scroll through setContentOffset: moving the
 // container directly bypasses the hooks subclasses rely on.
 
-#include "base/RefPtr.h"
-#include "input/Listeners.h"
-#include "scene/Node.h"
+#include "engine/base/RefPtr.h"
+#include "engine/input/Listeners.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 

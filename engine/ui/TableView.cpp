@@ -1,7 +1,7 @@
-#include "ui/TableView.h"
+#include "engine/ui/TableView.h"
 
 #include <algorithm>
-#include "base/Log.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 

@@ -11,10 +11,10 @@
 #include <map>
 #include <utility>
 #include <vector>
-#include "ui/ScrollView.h"
-#include "ui/TableViewCell.h"
-#include "ui/TableViewDataSource.h"
-#include "ui/TableViewDelegate.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/TableViewCell.h"
+#include "engine/ui/TableViewDataSource.h"
+#include "engine/ui/TableViewDelegate.h"
 
 namespace engine {
 

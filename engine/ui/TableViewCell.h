@@ -3,7 +3,7 @@
 // rows, so a cell keeps no state of its row beyond what the data source sets.
 
 #include <sys/types.h>
-#include "scene/Node.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 

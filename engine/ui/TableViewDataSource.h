@@ -2,7 +2,7 @@
 // Where a TableView gets its rows from. Not owned by the table.
 
 #include <sys/types.h>
-#include "base/Geometry.h"
+#include "engine/base/Geometry.h"
 
 namespace engine {
 

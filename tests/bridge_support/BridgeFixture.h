@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "base/Clock.h"
-#include "base/Ref.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Ref.h"
 #include "bridge/CCObjCalls.h"
 #include "bridge/MapCalls.h"
 #include "bridge/ObjCalls.h"
-#include "notify/NotificationCenter.h"
-#include "scene/Director.h"
+#include "engine/notify/NotificationCenter.h"
+#include "engine/scene/Director.h"
 
 namespace bridgetest {
 

@@ -15,14 +15,14 @@
 #include <sstream>
 #include <string>
 
-#include "base/Clock.h"
+#include "engine/base/Clock.h"
 #include "bridge/ObjCalls.h"
 #include "core/GameData.h"
 #include "core/LocalizedString.h"
 #include "core/LogUtil.h"
 #include "core/Music.h"
 #include "core/sqliteDB.h"
-#include "fs/FileUtils.h"
+#include "engine/fs/FileUtils.h"
 #include "support/TestFiles.h"
 
 namespace coretest {

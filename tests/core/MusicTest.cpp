@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/AudioPlayer.h"
+#include "engine/audio/AudioPlayer.h"
 #include "core/CoreTestSupport.h"
 #include "support/TestWav.h"
 

@@ -9,9 +9,9 @@
 
 #include "core/CoreTestSupport.h"
 #include "core/Pictures.h"
-#include "nodes/Label.h"
-#include "render/SpriteFrame.h"
-#include "render/TextureCache.h"
+#include "engine/nodes/Label.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/TextureCache.h"
 
 namespace coretest {
 namespace {

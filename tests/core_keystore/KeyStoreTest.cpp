@@ -17,7 +17,7 @@
 #include "core/GameData.h"
 #include "core/Utils.h"
 #include "core/sqliteDB.h"
-#include "fs/FileUtils.h"
+#include "engine/fs/FileUtils.h"
 #include "support/TestJvm.h"
 
 namespace {

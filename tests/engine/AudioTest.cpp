@@ -14,9 +14,9 @@
 
 #include <unistd.h>
 
-#include "audio/AudioPlayer.h"
-#include "audio/sdl/MixerAudioPlayer.h"
-#include "audio/silent/SilentAudioPlayer.h"
+#include "engine/audio/AudioPlayer.h"
+#include "engine/audio/sdl/MixerAudioPlayer.h"
+#include "engine/audio/silent/SilentAudioPlayer.h"
 #include "support/TestWav.h"
 
 namespace fs = std::filesystem;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 #include "ZipWriter.h"
-#include "fs/FileUtils.h"
-#include "fs/ResourceArchive.h"
+#include "engine/fs/FileUtils.h"
+#include "engine/fs/ResourceArchive.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "backend/HeadlessBackend.h"
-#include "input/EventDispatcher.h"
-#include "scene/Director.h"
-#include "scene/Scene.h"
+#include "engine/backend/HeadlessBackend.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 
 using namespace engine;
 

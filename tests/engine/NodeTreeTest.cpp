@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "backend/HeadlessBackend.h"
-#include "base/AutoreleasePool.h"
-#include "scene/Director.h"
-#include "scene/Scene.h"
+#include "engine/backend/HeadlessBackend.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 
 using namespace engine;
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "backend/HeadlessBackend.h"
-#include "notify/NotificationCenter.h"
-#include "scene/Node.h"
+#include "engine/backend/HeadlessBackend.h"
+#include "engine/notify/NotificationCenter.h"
+#include "engine/scene/Node.h"
 
 using namespace engine;
 

@@ -9,19 +9,19 @@
 #include <memory>
 #include <string>
 
-#include "audio/AudioPlayer.h"
-#include "audio/sdl/MixerAudioPlayer.h"
-#include "backend/Application.h"
-#include "backend/HeadlessBackend.h"
-#include "backend/SdlBackend.h"
-#include "nodes/Label.h"
-#include "nodes/Scale9Sprite.h"
-#include "nodes/Sprite.h"
-#include "render/OffscreenRenderer.h"
-#include "render/Renderer.h"
-#include "render/TextureCache.h"
-#include "scene/Director.h"
-#include "scene/Scene.h"
+#include "engine/audio/AudioPlayer.h"
+#include "engine/audio/sdl/MixerAudioPlayer.h"
+#include "engine/backend/Application.h"
+#include "engine/backend/HeadlessBackend.h"
+#include "engine/backend/SdlBackend.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/Scale9Sprite.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/render/OffscreenRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 
 namespace {
 

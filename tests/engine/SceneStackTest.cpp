@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "backend/HeadlessBackend.h"
-#include "scene/Director.h"
-#include "scene/Scene.h"
+#include "engine/backend/HeadlessBackend.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 
 using namespace engine;
 

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "ShowcaseScene.h"
-#include "backend/HeadlessBackend.h"
-#include "fs/FileUtils.h"
-#include "render/OffscreenRenderer.h"
-#include "scene/Director.h"
+#include "engine/backend/HeadlessBackend.h"
+#include "engine/fs/FileUtils.h"
+#include "engine/render/OffscreenRenderer.h"
+#include "engine/scene/Director.h"
 
 using namespace engine;
 using showcase::Layout;

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "backend/HeadlessBackend.h"
-#include "render/TextRenderer.h"
+#include "engine/backend/HeadlessBackend.h"
+#include "engine/render/TextRenderer.h"
 
 using namespace engine;
 

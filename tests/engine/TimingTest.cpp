@@ -4,11 +4,11 @@
 
 #include <thread>
 
-#include "action/Actions.h"
-#include "backend/HeadlessBackend.h"
-#include "base/Clock.h"
-#include "scene/Director.h"
-#include "scene/Scene.h"
+#include "engine/action/Actions.h"
+#include "engine/backend/HeadlessBackend.h"
+#include "engine/base/Clock.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 
 using namespace engine;
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scene/View.h"
+#include "engine/scene/View.h"
 
 using namespace engine;
 

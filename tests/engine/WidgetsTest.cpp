@@ -6,19 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "backend/HeadlessBackend.h"
-#include "input/TextInput.h"
-#include "nodes/Label.h"
-#include "render/Renderer.h"
-#include "scene/Director.h"
-#include "scene/Scene.h"
-#include "ui/EditBox.h"
-#include "ui/Menu.h"
-#include "ui/MenuItemImage.h"
-#include "ui/MenuItemLabel.h"
-#include "ui/MenuItemSprite.h"
-#include "ui/ScrollView.h"
-#include "ui/TableView.h"
+#include "engine/backend/HeadlessBackend.h"
+#include "engine/input/TextInput.h"
+#include "engine/nodes/Label.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItemImage.h"
+#include "engine/ui/MenuItemLabel.h"
+#include "engine/ui/MenuItemSprite.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/TableView.h"
 
 using namespace engine;
 

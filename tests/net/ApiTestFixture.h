@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "backend/HeadlessBackend.h"
-#include "base/Clock.h"
-#include "base/Ref.h"
+#include "engine/backend/HeadlessBackend.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Ref.h"
 #include "core/Configuration.h"
 #include "core/GameData.h"
 #include "core/JsonUtil.h"
@@ -25,14 +25,14 @@
 #include "core/LogUtil.h"
 #include "core/Utils.h"
 #include "core/sqliteDB.h"
-#include "fs/FileUtils.h"
+#include "engine/fs/FileUtils.h"
 #include "net/Network.h"
 #include "net/PhpCalls.h"
 #include "net/QorSchoolObject.h"
 #include "net/Reachability.h"
 #include "net/ServerTime.h"
 #include "net_support/StandInServer.h"
-#include "notify/NotificationCenter.h"
+#include "engine/notify/NotificationCenter.h"
 
 namespace apitest {
 

@@ -6,7 +6,7 @@
 
 #include "ApiTestFixture.h"
 #include "net/xnPostUrl.h"
-#include "scene/Director.h"
+#include "engine/scene/Director.h"
 
 namespace apitest {
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "ApiTestFixture.h"
-#include "base/Clock.h"
+#include "engine/base/Clock.h"
 #include "net/Md5.h"
 
 namespace apitest {

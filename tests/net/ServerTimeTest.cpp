@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "ApiTestFixture.h"
-#include "base/Clock.h"
+#include "engine/base/Clock.h"
 
 namespace apitest {
 namespace {

@@ -15,15 +15,15 @@
 #include <thread>
 #include <vector>
 
-#include "backend/HeadlessBackend.h"
-#include "base/RefPtr.h"
+#include "engine/backend/HeadlessBackend.h"
+#include "engine/base/RefPtr.h"
 #include "core/Configuration.h"
 #include "core/JsonUtil.h"
 #include "core/LogUtil.h"
-#include "fs/FileUtils.h"
+#include "engine/fs/FileUtils.h"
 #include "net_support/StandInServer.h"
-#include "scene/Director.h"
-#include "scene/Node.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Node.h"
 #include "support/TestFiles.h"
 
 namespace xntest {

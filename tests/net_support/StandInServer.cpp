@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "backend/HeadlessBackend.h"
+#include "engine/backend/HeadlessBackend.h"
 #include "core/Configuration.h"
 #include "core/JsonUtil.h"
 

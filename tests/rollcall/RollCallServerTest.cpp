@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/HeadlessBackend.h"
+#include "engine/backend/HeadlessBackend.h"
 #include "net_support/StandInServer.h"
 #include "rollcall/RollCallTestSupport.h"
 

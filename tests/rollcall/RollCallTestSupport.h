@@ -16,21 +16,21 @@
 #include <string>
 #include <vector>
 
-#include "base/Clock.h"
+#include "engine/base/Clock.h"
 #include "bridge/CCObjCalls.h"
 #include "bridge/ObjCalls.h"
 #include "core/Configuration.h"
 #include "core/GameData.h"
 #include "core/JsonUtil.h"
 #include "core/sqliteDB.h"
-#include "fs/FileUtils.h"
+#include "engine/fs/FileUtils.h"
 #include "net/Network.h"
 #include "net/Reachability.h"
-#include "notify/NotificationCenter.h"
+#include "engine/notify/NotificationCenter.h"
 #include "rollcall/OfflineManager.h"
 #include "rollcall/RollCallModel.h"
 #include "rollcall/TimeoutLevel.h"
-#include "scene/Director.h"
+#include "engine/scene/Director.h"
 #include "support/TestFiles.h"
 
 namespace rolltest {

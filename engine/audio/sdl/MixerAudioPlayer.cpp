@@ -1,4 +1,4 @@
-#include "audio/sdl/MixerAudioPlayer.h"
+#include "engine/audio/sdl/MixerAudioPlayer.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -9,8 +9,8 @@
 #include <cmath>
 #include <utility>
 
-#include "base/Log.h"
-#include "fs/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/fs/FileUtils.h"
 
 namespace engine {
 namespace {

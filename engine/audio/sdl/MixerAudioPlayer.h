@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "audio/AudioPlayer.h"
+#include "engine/audio/AudioPlayer.h"
 
 struct Mix_Chunk;
 

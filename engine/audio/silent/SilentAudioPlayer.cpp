@@ -1,4 +1,4 @@
-#include "audio/silent/SilentAudioPlayer.h"
+#include "engine/audio/silent/SilentAudioPlayer.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "base/Log.h"
-#include "fs/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/fs/FileUtils.h"
 
 namespace engine {
 namespace {

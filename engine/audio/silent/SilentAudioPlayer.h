@@ -9,7 +9,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "audio/AudioPlayer.h"
+#include "engine/audio/AudioPlayer.h"
 
 namespace engine {
 
