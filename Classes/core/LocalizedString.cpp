@@ -96,3 +96,9 @@ const char* LocalizedString::GetString(const char* pszKey) const {
 }
 
 const char* LocalizedString::GetResourcesPath() const { return LanguageCode(m_nLanguage); }
+
+const char* LocalText(const char* pszKey) {
+    const LocalizedString* pStrings = LocalizedString::Share();
+    if (pStrings) return pStrings->GetString(pszKey);
+    return pszKey ? pszKey : "";
+}

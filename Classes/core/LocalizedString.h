@@ -75,3 +75,7 @@ private:
 };
 
 extern LocalizedString* g_pLocalizedString;
+
+// The text of the key in the current table: what every screen shows. The key
+// itself when it is absent or before any table was loaded.
+const char* LocalText(const char* pszKey);

@@ -45,9 +45,7 @@ bool QorSchoolObject::ReadSchool(const char* pszToken) {
 
 void QorSchoolObject::Fail() {
     // One message whatever the step or cause: the teacher can only retry.
-    const char* pszKey = "qorschool_login_error4";
-    LocalizedString* pStrings = LocalizedString::Share();
-    m_strError = pStrings ? pStrings->GetString(pszKey) : pszKey;
+    m_strError = LocalText("qorschool_login_error4");
     engine::NotificationCenter::instance().post("QORS_LOGIN_FAILED",
                                                 engine::NotificationPayload::text(m_strError.c_str()));
 }
