@@ -89,6 +89,10 @@ void SdlRenderer::drawQuad(SDL_Texture* texture, const Rect& uv, const Quad& tar
         vertex(target.bottomRight, uv.maxX(), uv.maxY()),
     };
     if (outsideVisibleArea(vertices)) return;
+    if (texture && isUpright(vertices)) {
+        copyUpright(texture, vertices);
+        return;
+    }
     const int indices[6] = {0, 1, 2, 1, 3, 2};
     SDL_RenderGeometry(m_renderer, texture, vertices, 4, indices, 6);
 }
@@ -105,6 +109,45 @@ bool SdlRenderer::outsideVisibleArea(const SDL_Vertex (&vertices)[4]) const {
     return x1 <= float(area.x) || y1 <= float(area.y) || x0 >= float(area.x + area.w) || y0 >= float(area.y + area.h);
 }
 
+
+// Neither turned nor mirrored: the top-left corner above and left of the
+// bottom-right one.
+bool SdlRenderer::isUpright(const SDL_Vertex (&v)[4]) {
+    return v[0].position.y == v[1].position.y && v[2].position.y == v[3].position.y &&
+           v[0].position.x == v[2].position.x && v[1].position.x == v[3].position.x &&
+           v[0].position.x < v[1].position.x && v[0].position.y < v[2].position.y;
+}
+
+// SDL's software renderer turns such a quad into a blit of its own making,
+// which reads outside the texture (garbage, or a crash) when the quad reaches
+// far past the target, as a long text in a scroll view does. It is cut to
+// the visible area here, its texture rectangle with it, and copied.
+void SdlRenderer::copyUpright(SDL_Texture* texture, const SDL_Vertex (&v)[4]) {
+    const PixelClip& area = m_clips.empty() ? m_output : m_clips.back();
+    const SDL_FPoint topLeft = v[0].position, bottomRight = v[3].position;
+    const float x0 = std::max(topLeft.x, float(area.x)), x1 = std::min(bottomRight.x, float(area.x + area.w));
+    const float y0 = std::max(topLeft.y, float(area.y)), y1 = std::min(bottomRight.y, float(area.y + area.h));
+    if (x0 >= x1 || y0 >= y1) return;
+    int textureWidth = 0, textureHeight = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &textureWidth, &textureHeight);
+    const auto texel = [&](float p, float from, float to, float uFrom, float uTo, int size) {
+        return (uFrom + (p - from) / (to - from) * (uTo - uFrom)) * float(size);
+    };
+    const float u0 = texel(x0, topLeft.x, bottomRight.x, v[0].tex_coord.x, v[3].tex_coord.x, textureWidth);
+    const float u1 = texel(x1, topLeft.x, bottomRight.x, v[0].tex_coord.x, v[3].tex_coord.x, textureWidth);
+    const float t0 = texel(y0, topLeft.y, bottomRight.y, v[0].tex_coord.y, v[3].tex_coord.y, textureHeight);
+    const float t1 = texel(y1, topLeft.y, bottomRight.y, v[0].tex_coord.y, v[3].tex_coord.y, textureHeight);
+    const SDL_Rect source{int(std::lround(u0)), int(std::lround(t0)), std::max(1, int(std::lround(u1 - u0))),
+                          std::max(1, int(std::lround(t1 - t0)))};
+    const SDL_FRect target{x0, y0, x1 - x0, y1 - y0};
+    const SDL_Color& c = v[0].color;
+    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(texture, c.a);
+    SDL_RenderCopyF(m_renderer, texture, &source, &target);
+    // Turned quads carry their tint in the vertices alone.
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+}
 
 SdlRenderer::PixelClip SdlRenderer::toPixels(const Rect& worldRect) const {
     const Vec2 a = m_view->designToPixel({worldRect.minX(), worldRect.maxY()});

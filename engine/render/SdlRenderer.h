@@ -59,6 +59,8 @@ private:
     void purgeExpired();
     void applyClip();
     bool outsideVisibleArea(const SDL_Vertex (&vertices)[4]) const;
+    static bool isUpright(const SDL_Vertex (&vertices)[4]);
+    void copyUpright(SDL_Texture* texture, const SDL_Vertex (&vertices)[4]);
     bool clippedAway() const { return !m_clips.empty() && m_clips.back().empty(); }
     PixelClip toPixels(const Rect& worldRect) const;
     void drawQuad(SDL_Texture* texture, const Rect& uv, const Quad& target, Color4B color);

@@ -286,6 +286,33 @@ TEST_F(RenderTest, ClipStopsPaintingOutsideIt) {
     EXPECT_EQ(at(155, 155), kGreen);  // popped: no clip any more
 }
 
+// A long text in a scroll view: a picture far taller than the window, cut by
+// a clip, draws its visible part only (and must not bring SDL down).
+TEST_F(RenderTest, AQuadReachingFarPastTheClipDrawsOnlyItsVisiblePart) {
+    m_frame.drawDirectorFrame();
+    const std::string path =
+        writePng("tall.png", 400, 1600, {{{0, 0, 400, 800}, kRed}, {{0, 800, 400, 800}, kGreen}});
+    Sprite* sprite = Sprite::create(path);
+    ASSERT_NE(sprite, nullptr);
+    Renderer& renderer = m_frame.renderer();
+    const Texture& texture = *sprite->texture();
+    // One texture pixel a point, from y 1400 down to -200: red above y 600.
+    const Quad tall{{50, -200}, {450, -200}, {50, 1400}, {450, 1400}};
+    renderer.pushClip(Rect(50, 100, 400, 900));
+    renderer.drawTexture(texture, Rect(0, 0, 400, 1600), tall, Color4B(255, 255, 255, 255));
+    renderer.popClip();
+    EXPECT_EQ(at(200, 990), kRed);
+    EXPECT_EQ(at(200, 610), kRed);
+    EXPECT_EQ(at(200, 590), kGreen);
+    EXPECT_EQ(at(200, 110), kGreen);
+    EXPECT_EQ(at(200, 1050), kBlack) << "outside the clip";
+    EXPECT_EQ(at(200, 50), kBlack);
+    EXPECT_EQ(at(40, 500), kBlack);
+    renderer.drawTexture(texture, Rect(0, 0, 400, 1600), tall, Color4B(255, 255, 255, 255));
+    EXPECT_EQ(at(200, 1130), kRed) << "without a clip, cut to the window";
+    EXPECT_EQ(at(200, 10), kGreen);
+}
+
 // ---- the window backend, on SDL's invisible dummy devices
 
 class EndingApplication : public Application {
