@@ -1,0 +1,46 @@
+#include "ui/Widgets.h"
+
+#include "core/Pictures.h"
+#include "engine/action/Actions.h"
+
+using namespace engine;
+
+namespace {
+
+// The label's tag on its button.
+constexpr int kButtonLabelTag = 1;
+
+}  // namespace
+
+MenuItemSprite* CreatePictureButton(const char* pszPicture, const char* pszText, float fFontSize, Color3B color,
+                                    MenuCallback callback) {
+    Label* pLabel = Label::createWithSystemFont(pszText ? pszText : "", kSystemFont, fFontSize);
+    pLabel->setColor(color);
+    Node* pNormal = CreateSpriteA(pszPicture);
+    if (!pNormal) {
+        pNormal = Node::create();
+        pNormal->setContentSize(pLabel->contentSize());
+    }
+    MenuItemSprite* pButton = MenuItemSprite::create(pNormal, nullptr, std::move(callback));
+    const Size size = pButton->contentSize();
+    pLabel->setPosition(size.width / 2, size.height / 2);
+    pButton->addChild(pLabel, 1, kButtonLabelTag);
+    return pButton;
+}
+
+Label* ButtonLabel(MenuItemSprite* pButton) {
+    return pButton ? dynamic_cast<Label*>(pButton->getChildByTag(kButtonLabelTag)) : nullptr;
+}
+
+Sprite* CreateSpinner() {
+    Sprite* pSpinner = CreateSpriteA("login_mark.png");
+    if (pSpinner) pSpinner->runAction(RepeatForever::create(RotateBy::create(0.1, 20)));
+    return pSpinner;
+}
+
+void SqueezeToWidth(Label* pLabel, float fMaxWidth) {
+    if (!pLabel) return;
+    pLabel->setScale(1);
+    const float fWidth = pLabel->contentSize().width;
+    if (fWidth > fMaxWidth && fWidth > 0) pLabel->setScaleX(fMaxWidth / fWidth);
+}

@@ -1,0 +1,24 @@
+// Small pieces every screen builds with: a picture button with a centred
+// label, the turning spinner, and squeezing a label into a width.
+#pragma once
+
+#include "engine/base/Color.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/ui/MenuItemSprite.h"
+
+// Labels ask for the system font by this name.
+constexpr const char* kSystemFont = "";
+
+// A menu item drawn with the picture and the text centred on it. Without the
+// picture the item is the size of its text, so the button still shows and works.
+engine::MenuItemSprite* CreatePictureButton(const char* pszPicture, const char* pszText, float fFontSize,
+                                            engine::Color3B color, engine::MenuCallback callback);
+// The label of a button made by CreatePictureButton.
+engine::Label* ButtonLabel(engine::MenuItemSprite* pButton);
+
+// "login_mark.png" turning by 20 degrees every 0.1 s for ever; null without the picture.
+engine::Sprite* CreateSpinner();
+
+// Back to scale 1, then narrowed in x only so it is no wider than fMaxWidth.
+void SqueezeToWidth(engine::Label* pLabel, float fMaxWidth);
