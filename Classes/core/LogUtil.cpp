@@ -123,6 +123,16 @@ void LogUtil::putLog(LEVEL_TYPE eLevel, const char* pszFormat, ...) {
     AppendLine("[" + LocalStamp("%Y-%m-%d %T") + "][" + LevelName(eLevel) + "]:" + strMessage + "\n");
 }
 
+void LogUtil::putLogAt(LEVEL_TYPE eLevel, const char* pszFile, int nLine, const char* pszFunction,
+                       const char* pszFormat, ...) {
+    if (!Passes(eLevel, pszFormat)) return;
+    va_list args;
+    va_start(args, pszFormat);
+    const std::string strMessage = FormatMessage(pszFormat, args);
+    va_end(args);
+    putLog(eLevel, "[(%s:%d)(%s)] %s", pszFile, nLine, pszFunction ? pszFunction : "", strMessage.c_str());
+}
+
 void LogUtil::WriteTagged(LEVEL_TYPE eLevel, const char* pszTag, const std::string& strMessage) {
     const std::string strLine = "[" + LocalStamp("%Y-%m-%d %T") + "]-[" + LevelName(eLevel) + "]-[" +
                                 (pszTag ? pszTag : "") + "]-[Msg:" + strMessage + "]\n";

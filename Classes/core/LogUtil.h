@@ -54,6 +54,10 @@ public:
     // "[time]-[Level]-[tag]-[Msg:message]", also printed to the console.
     void writeLog(LEVEL_TYPE eLevel, const char* pszTag, const char* pszFormat, ...)
         __attribute__((format(printf, 4, 5)));
+    // putLog with the place of the call: "[(file:line)(function)] message",
+    // the message formatted at the same level. Use it through LOG_AT.
+    void putLogAt(LEVEL_TYPE eLevel, const char* pszFile, int nLine, const char* pszFunction, const char* pszFormat,
+                  ...) __attribute__((format(printf, 6, 7)));
     // Level Info and tag "non", written even when the logger is off.
     void writeLog(const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
 
@@ -79,3 +83,8 @@ private:
     // Atomic because foreign lines ask for the directory on their own threads.
     static std::atomic<BaseDirSource> s_pBaseDirSource;
 };
+
+// Logs a message with the source file and line of the call and the given
+// function name.
+#define LOG_AT(level, function, ...) \
+    LogUtil::getInstance()->putLogAt((level), __FILE__, __LINE__, (function), __VA_ARGS__)
