@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "InitWorld.h"
+#include "PlatformWiring.h"
 #include "core/Configuration.h"
 #include "core/GameData.h"
 #include "core/LogUtil.h"
@@ -30,6 +31,9 @@ Size AppDelegate::DesignSizeFor(Size window, bool& bFillsWindow) {
 void AppDelegate::initSurfaceAttributes() {}
 
 bool AppDelegate::applicationDidFinishLaunching() {
+    // The one place the services meet: the settings reach the platform's key
+    // store, the logger its directory, the bridge the logger.
+    WirePlatformIntoCore();
     std::srand(static_cast<unsigned>(Clock::nowSeconds()));
     LogUtil* pLog = LogUtil::getInstance();
     pLog->setEnable(false);
