@@ -17,6 +17,7 @@
 #include "net/PhpCalls.h"
 #include "net/Reachability.h"
 #include "rollcall/OfflineManager.h"
+#include "ui/GroupScene.h"
 #include "ui/LoginScene.h"
 #include "ui/Widgets.h"
 
@@ -86,11 +87,21 @@ struct FeatureScreen {
     std::function<Scene*()> make;  // empty while the screen is not part of the build
 };
 
+bool IsGroupSceneOpen() { return GroupScene::getInstance() != nullptr; }
+
+Scene* NewGroupScene(bool bRollCallMode) {
+    GroupScene* pScene = GroupScene::create();
+    pScene->SetMode(bRollCallMode);
+    return pScene;
+}
+
 // Screens still to come are only named. Wiring one in is filling its line, as
 //   {"attendance records", [] { return RecordScene::getInstance() != nullptr; }, [] { return RecordScene::create(); }}
-const FeatureScreen kRollCallScreen = {"group selection (roll call)", nullptr, nullptr};
+const FeatureScreen kRollCallScreen = {"group selection (roll call)", IsGroupSceneOpen,
+                                       [] { return NewGroupScene(true); }};
 const FeatureScreen kRecordScreen = {"attendance records", nullptr, nullptr};
-const FeatureScreen kTeamAssistantScreen = {"group selection (team assistant)", nullptr, nullptr};
+const FeatureScreen kTeamAssistantScreen = {"group selection (team assistant)", IsGroupSceneOpen,
+                                            [] { return NewGroupScene(false); }};
 
 void PushFeatureScreen(const FeatureScreen& screen) {
     if (!screen.make) {
@@ -328,8 +339,13 @@ void MainScene::ShowAvatar(const std::string& strPath) {
 }
 
 void MainScene::StartAvatarDownload() {
-    // The avatar download layer lands with the downloads; until then the
-    // avatar that is not kept yet is not shown.
+    // The downloads' layer is not part of this build yet: no layer, no avatar.
+    Layer* pLayer = nullptr;
+    if (!pLayer) return;
+    NotificationCenter& center = NotificationCenter::instance();
+    center.addObserver(this, kDownloadFinished, [this](const NotificationPayload&) { DownloadFinish(nullptr); });
+    center.addObserver(this, kDownloadFailed, [this](const NotificationPayload&) { DownloadFaild(nullptr); });
+    addChild(pLayer, kDownloadZ, kDownloadLayerTag);
 }
 
 void MainScene::DownloadFinish(Ref* /*pSender*/) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "net_support/StandInServer.h"
 #include "rollcall/RollCallTestSupport.h"
 #include "ui/CCAlert.h"
+#include "ui/GroupScene.h"
 #include "ui/LoginScene.h"
 #include "ui/MainMenuRules.h"
 #include "ui/MainScene.h"
@@ -456,7 +458,8 @@ TEST_F(MainSceneTest, AnErrorOnTheSecondUploadShowsOneAlertAndTheNextTapStartsWi
     SaveWaiting(3);
     ASSERT_TRUE(m_pServer->SetFault(
         R"([{"path":"/api/api2/submitTouristCheckIn","mode":"delay","seconds":0},)"
-        R"( {"path":"/api/api2/submitTouristCheckIn","mode":"body","body":{"success":false,"error":"class is closed"}}])"));
+        R"( {"path":"/api/api2/submitTouristCheckIn","mode":"body",)"
+        R"(  "body":{"success":false,"error":"class is closed"}}])"));
     Open();
     TapNode(m_pMenu->GetUploadButton());
     ASSERT_TRUE(StepUntil([&] { return AlertTagged(MainScene::kUploadAlertTag) != nullptr; }));
@@ -578,19 +581,34 @@ TEST_F(MainSceneTest, TheBackKeyLeavesTheOtherDialogsAlone) {
 
 // ---------------------------------------------------------------- feature buttons
 
-TEST_F(MainSceneTest, FeatureButtonsWithoutTheirScreensSaySoOnTheConsoleAndStay) {
-    Open();
-    for (const char* pszKey : {"rollcall_btn1", "rollcall_btn2", "rollcall_btn4"}) {
-        ::testing::internal::CaptureStderr();
-        TapNode(Button(pszKey));
-        TapNode(Button(pszKey));
+TEST_F(MainSceneTest, ADoubleTapOnAGroupButtonOpensOneGroupSelectionInItsMode) {
+    for (bool bRollCall : {true, false}) {
+        SCOPED_TRACE(bRollCall ? "roll call" : "team assistant");
+        Open();
+        MenuItemSprite* pButton = Button(bRollCall ? "rollcall_btn1" : "rollcall_btn4");
+        TapNode(pButton);
+        TapNode(pButton);  // before the frame ends, while the menu still hears taps
+        ASSERT_EQ(Director::instance().sceneCount(), 2u);
         m_pWorld->Backend().step(1);
-        const std::string strOut = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(std::count(strOut.begin(), strOut.end(), '\n'), 2) << pszKey << ": one line a tap\n" << strOut;
-        EXPECT_NE(strOut.find("not part of this build"), std::string::npos) << strOut;
-        EXPECT_EQ(Director::instance().sceneCount(), 1u);
-        EXPECT_EQ(Director::instance().runningScene(), m_pMenu);
+        GroupScene* pGroups = GroupScene::getInstance();
+        ASSERT_NE(pGroups, nullptr);
+        EXPECT_EQ(Director::instance().runningScene(), pGroups);
+        EXPECT_EQ(pGroups->GetMode(), bRollCall);
+        Close();
     }
+}
+
+TEST_F(MainSceneTest, TheRecordsButtonSaysOnTheConsoleThatItsScreenIsNotThereYet) {
+    Open();
+    ::testing::internal::CaptureStderr();
+    TapNode(Button("rollcall_btn2"));
+    TapNode(Button("rollcall_btn2"));
+    m_pWorld->Backend().step(1);
+    const std::string strOut = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(strOut.begin(), strOut.end(), '\n'), 2) << "one line a tap\n" << strOut;
+    EXPECT_NE(strOut.find("attendance records"), std::string::npos) << strOut;
+    EXPECT_EQ(Director::instance().sceneCount(), 1u);
+    EXPECT_EQ(Director::instance().runningScene(), m_pMenu);
 }
 
 // ---------------------------------------------------------------- avatar
@@ -624,8 +642,24 @@ TEST_F(MainSceneTest, NoAvatarAddressShowsNoAvatarAndFetchesNothing) {
 
 // ---------------------------------------------------------------- pictures
 
+// Colours a person tells apart.
+bool Differ(Color4B a, Color4B b) {
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60;
+}
+
 class MainScenePictureTest : public MainSceneTest {
 protected:
+    // What a person checks first: the bar, the avatar and the switch are drawn
+    // over the background, each where it belongs.
+    void ExpectTheMainPiecesDrawn() {
+        const Size win = Win();
+        const Color4B background = m_pWorld->At(win.width - 30, win.height / 2);
+        EXPECT_TRUE(Differ(m_pWorld->At(win.width / 2, win.height - 8), background)) << "the top bar";
+        const Color4B banner = m_pWorld->At(win.width - 160, win.height - 190);
+        EXPECT_TRUE(Differ(m_pWorld->At(win.width - 70, win.height - 190), banner)) << "the avatar on the banner";
+        EXPECT_TRUE(Differ(m_pWorld->At(35, 95), background)) << "the online indicator";
+    }
+
     // The menu as a teacher with one roll call waiting sees it, avatar and
     // version label included.
     void ShowEverything() {
@@ -649,6 +683,7 @@ protected:
 TEST_F(MainScenePictureTest, TheMenuAtTheDesignSize) {
     ShowEverything();
     m_pWorld->Png("main_menu");
+    ExpectTheMainPiecesDrawn();
 }
 
 TEST_F(WideMainScenePictureTest, TheMenuOnAWideWindow) {
@@ -657,6 +692,7 @@ TEST_F(WideMainScenePictureTest, TheMenuOnAWideWindow) {
     EXPECT_EQ(Button("rollcall_btn1")->position(), Vec2(2019.0f / 2, 1136 - 215));
     EXPECT_EQ(m_pMenu->GetAvatar()->position(), Vec2(2019, 1136 - 71));
     m_pWorld->Png("main_menu_wide");
+    ExpectTheMainPiecesDrawn();
 }
 
 }  // namespace
