@@ -65,11 +65,4 @@ std::string MainMenuVersionText(const std::string& strVersion, int nServerType) 
     return strVersion;
 }
 
-std::string AvatarFileName(const std::string& strAddress) {
-    const size_t nSlash = strAddress.rfind('/');
-    return nSlash == std::string::npos ? strAddress : strAddress.substr(nSlash + 1);
-}
-
 std::string ResFolderPath() { return engine::FileUtils::instance().writablePath() + "res/"; }
-
-std::string AvatarLocalPath(const std::string& strAddress) { return ResFolderPath() + AvatarFileName(strAddress); }

@@ -1,7 +1,7 @@
 // The main menu's rules, apart from its screen: how the answer to one upload
 // of a roll call kept offline is judged, the run that uploads the waiting
-// roll calls one after another, the version label's text and where the
-// teacher's avatar picture is kept.
+// roll calls one after another, the version label's text and the folder of
+// downloaded pictures.
 #pragma once
 
 #include <string>
@@ -58,9 +58,5 @@ private:
 // and "(UAT)" on the acceptance-test server (type 2).
 std::string MainMenuVersionText(const std::string& strVersion, int nServerType);
 
-// The avatar's file name: the address after its last "/", or all of it.
-std::string AvatarFileName(const std::string& strAddress);
-// Where the avatar is kept: "res/" and that name in the writable directory.
-std::string AvatarLocalPath(const std::string& strAddress);
 // The folder of downloaded pictures, "res/" in the writable directory.
 std::string ResFolderPath();

@@ -3,6 +3,7 @@
 #include <functional>
 #include <utility>
 
+#include "DownloadLayer.h"
 #include "bridge/CCObjCalls.h"
 #include "bridge/ObjCalls.h"
 #include "core/GameData.h"
@@ -318,8 +319,10 @@ void MainScene::ShowUploadAlert(const std::string& strMessage) {
 void MainScene::CreateLogoIcon(bool bDownload) {
     const std::string& strAddress = GameData::Share()->m_PlayerInfo.m_strAvatar;
     if (strAddress.empty()) return;
-    const std::string strPath = AvatarLocalPath(strAddress);
-    if (FileUtils::fileExistsOnDisk(strPath) && !FileUtils::isDirectoryOnDisk(strPath)) {
+    // Looked for where the download layer saves it.
+    std::string strPath;
+    if (DownloadLayer::IconPathFor(strAddress, strPath) && FileUtils::fileExistsOnDisk(strPath) &&
+        !FileUtils::isDirectoryOnDisk(strPath)) {
         ShowAvatar(strPath);
         return;
     }
@@ -339,8 +342,7 @@ void MainScene::ShowAvatar(const std::string& strPath) {
 }
 
 void MainScene::StartAvatarDownload() {
-    // The downloads' layer is not part of this build yet: no layer, no avatar.
-    Layer* pLayer = nullptr;
+    DownloadLayer* pLayer = DownloadLayer::create(DOWNLOAD_MODE_ICON, 0, true);
     if (!pLayer) return;
     NotificationCenter& center = NotificationCenter::instance();
     center.addObserver(this, kDownloadFinished, [this](const NotificationPayload&) { DownloadFinish(nullptr); });

@@ -15,12 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "DownloadLayer.h"
 #include "UiTestSupport.h"
 #include "core/LogUtil.h"
 #include "engine/nodes/Label.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemSprite.h"
 #include "net/PhpCalls.h"
+#include "net/xnDownloader.h"
 #include "net/xnPostUrl.h"
 #include "net_support/StandInServer.h"
 #include "rollcall/RollCallTestSupport.h"
@@ -88,12 +90,6 @@ TEST(MainMenuTexts, TheVersionIsMarkedForTheTestServers) {
     EXPECT_EQ(MainMenuVersionText("2.4.1", 1), "2.4.1(Test)");
     EXPECT_EQ(MainMenuVersionText("2.4.1", 2), "2.4.1(UAT)");
     EXPECT_EQ(MainMenuVersionText("2.4.1", 3), "2.4.1");
-}
-
-TEST(MainMenuTexts, TheAvatarKeepsTheAddressAfterItsLastSlash) {
-    EXPECT_EQ(AvatarFileName("https://school.example/avatars/face.png"), "face.png");
-    EXPECT_EQ(AvatarFileName("face.png"), "face.png");
-    EXPECT_EQ(AvatarFileName("https://school.example/avatars/"), "");
 }
 
 // What the upload run asked of its menu, in order.
@@ -174,6 +170,7 @@ protected:
         ASSERT_NE(mkdtemp(strPattern.data()), nullptr);
         m_strDir = strPattern + "/";
         rolltest::ResetRollCallSingletons();
+        xnDownloader::Destroy();
         m_pWorld = std::make_unique<UiWorld>(Window());
         FileUtils::instance().setWritablePath(m_strDir);
         LogUtil::getInstance()->setEnable(false);  // as start-up leaves it
@@ -195,6 +192,7 @@ protected:
 
     void TearDown() override {
         Director::instance().reset();
+        xnDownloader::Destroy();
         rolltest::ResetRollCallSingletons();
         m_pWorld.reset();
         phpSetBasicParamstr("", "");
@@ -632,6 +630,37 @@ TEST_F(MainSceneTest, AnAvatarKeptUnderResIsShownWithoutDownload) {
     Seconds(0.5);
     EXPECT_EQ(m_pMenu->getChildByTag(MainScene::kDownloadLayerTag), nullptr);
     EXPECT_EQ(m_pServer->Requests("/avatars/teacher07.png").size(), 0u);
+}
+
+TEST_F(MainSceneTest, AnAvatarNotKeptYetIsFetchedBehindTheDownloadLayerThenShown) {
+    GameData::Share()->m_PlayerInfo.m_strAvatar = m_pServer->Url("/avatars/teacher07.png");
+    Open();
+    EXPECT_EQ(m_pMenu->GetAvatar(), nullptr);
+    ASSERT_NE(dynamic_cast<DownloadLayer*>(m_pMenu->getChildByTag(MainScene::kDownloadLayerTag)), nullptr);
+    ASSERT_TRUE(StepUntil([&] { return m_pMenu->GetAvatar() != nullptr; }));
+    EXPECT_TRUE(fs::is_regular_file(m_strDir + "res/teacher07.png"));
+    const Sprite* pAvatar = m_pMenu->GetAvatar();
+    EXPECT_FLOAT_EQ(pAvatar->scaleY() * pAvatar->contentSize().height, 140);
+    EXPECT_EQ(pAvatar->position(), Vec2(Win().width, Win().height - 71));
+    Seconds(0.2);
+    EXPECT_EQ(m_pMenu->getChildByTag(MainScene::kDownloadLayerTag), nullptr) << "the layer removed itself";
+    EXPECT_FALSE(NotificationCenter::instance().isObserving(m_pMenu, "NTF_DOWNLOAD_FINISH"));
+    EXPECT_FALSE(NotificationCenter::instance().isObserving(m_pMenu, "NTF_DOWNLOAD_FAILD"));
+    EXPECT_EQ(m_pServer->Requests("/avatars/teacher07.png").size(), 1u);
+}
+
+TEST_F(MainSceneTest, AFailedAvatarDownloadShowsNoAvatarAndNoMessage) {
+    GameData::Share()->m_PlayerInfo.m_strAvatar = m_pServer->Url("/avatars/nobody.png");  // an error page
+    Open();
+    ASSERT_NE(m_pMenu->getChildByTag(MainScene::kDownloadLayerTag), nullptr);
+    ASSERT_TRUE(StepUntil([&] { return m_pMenu->getChildByTag(MainScene::kDownloadLayerTag) == nullptr; }));
+    Seconds(0.5);
+    EXPECT_EQ(m_pMenu->GetAvatar(), nullptr);
+    for (const auto& refChild : m_pMenu->children())
+        EXPECT_EQ(dynamic_cast<CCAlert*>(refChild.get()), nullptr) << "tag " << refChild->tag();
+    EXPECT_FALSE(NotificationCenter::instance().isObserving(m_pMenu, "NTF_DOWNLOAD_FINISH"));
+    EXPECT_FALSE(NotificationCenter::instance().isObserving(m_pMenu, "NTF_DOWNLOAD_FAILD"));
+    EXPECT_EQ(m_pServer->Requests("/avatars/nobody.png").size(), 1u) << "tried once";
 }
 
 TEST_F(MainSceneTest, NoAvatarAddressShowsNoAvatarAndFetchesNothing) {
