@@ -96,7 +96,7 @@ Scene* NewGroupScene(bool bRollCallMode) {
     return pScene;
 }
 
-// Screens still to come are only named. Wiring one in is filling its line, as
+// A screen still to come is only named; wiring it in is filling its line:
 //   {"attendance records", [] { return RecordScene::getInstance() != nullptr; }, [] { return RecordScene::create(); }}
 const FeatureScreen kRollCallScreen = {"group selection (roll call)", IsGroupSceneOpen,
                                        [] { return NewGroupScene(true); }};
