@@ -641,6 +641,30 @@ INSTANTIATE_TEST_SUITE_P(Types, AccountLoginTest, ::testing::Values(1, 2),
                          [](const auto& info) { return info.param == 1 ? std::string("Typed")
                                                                        : std::string("Digest"); });
 
+// Reached only through the interface: with the school-platform type the
+// account login is tried first, and a refusal marks the regular login as tried.
+TEST_F(LoginFlowTest, ASchoolTypeAccountLoginTriesThePlainAccountFirst) {
+    Start(false);
+    GameData::Share()->m_nAccountType = 7;
+    GameData::Share()->m_bAccountFirst = false;
+    // Never stepped, so the layers' own logins never start.
+    ConnectLayer* pRefused = ConnectLayer::create();
+    EXPECT_FALSE(pRefused->CreateAndLogin("teacher01", "qor2025"));
+    EXPECT_TRUE(GameData::Share()->m_bAccountFirst);
+    EXPECT_EQ(RequestCount("/qorpublic/velumix/login.php"), 2u) << "tried, then the regular login";
+    CCAlert* pAlert = dynamic_cast<CCAlert*>(pRefused->getChildByTag(3));
+    ASSERT_NE(pAlert, nullptr);
+    EXPECT_EQ(pAlert->GetMessage(), LocalText("login_acc_error"));
+    EXPECT_EQ(pRefused->LoginAccount("teacher01", "qor2025", false), 2);
+    EXPECT_EQ(CountTagged(pRefused, 3), 1u) << "no alert when errors are not to be shown";
+
+    GameData::Share()->m_bAccountFirst = false;
+    EXPECT_TRUE(ConnectLayer::create()->CreateAndLogin("teacher01", kPassword));
+    EXPECT_FALSE(GameData::Share()->m_bAccountFirst);
+    EXPECT_EQ(GameData::Share()->m_nAccountUin, 7);
+    EXPECT_TRUE(OnMainMenu());
+}
+
 // ---- refused logins and replies that are no answer
 
 struct RefusalCase {
@@ -684,8 +708,8 @@ TEST_P(LoginRefusalTest, EndsInTheAlertAndBackAtThePanel) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoginRefusalTest,
     ::testing::Values(
-        RefusalCase{"SchoolNotJson", 7, "teacher01", kPassword, R"({"path":"/api/api2/login","mode":"html","status":200})",
-                    100, "qorschool_login_error4"},
+        RefusalCase{"SchoolNotJson", 7, "teacher01", kPassword,
+                    R"({"path":"/api/api2/login","mode":"html","status":200})", 100, "qorschool_login_error4"},
         RefusalCase{"SchoolWrongShape", 7, "teacher01", kPassword,
                     R"({"path":"/api/api2/login","mode":"body","body":[true]})", 100, "qorschool_login_error4"},
         RefusalCase{"SchoolNeverAnswers", 7, "teacher01", kPassword,
