@@ -8,12 +8,15 @@
 #include <json/json.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/base/Clock.h"
+#include "bridge/CCObjCalls.h"
+#include "bridge/ObjCalls.h"
 #include "core/GameData.h"
 #include "core/JsonUtil.h"
 #include "core/Utils.h"
@@ -199,6 +202,46 @@ void BM_FrameAmortised(benchmark::State& state) {
     state.counters["budget_us"] = 167;
 }
 BENCHMARK(BM_FrameAmortised)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// The worst single frame of a roll call with N members scanning: the one in
+// which the bridge makes its once-a-second summary and the pump posts the new
+// detection list that the model matches, through the real bridge table, pump
+// and notification. The platform's reports of the second arrive beforehand,
+// off the clock (they come on other threads); only the frame is timed.
+std::string ReportOf(int nMember, int nSecond) {
+    std::string strId = BeaconOf(nMember);
+    for (char& c : strId) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    const int nRssi = -40 - (nMember * 7 + nSecond * 13) % 59;
+    return "{\"uuid\":\"" + strId + "\",\"rssi\":" + std::to_string(nRssi) + ",\"dist\":" +
+           std::to_string((nMember + nSecond) % 3) + "}";
+}
+
+void BM_WorstFrame(benchmark::State& state) {
+    Scratch scratch;
+    if (!scratch.IsUsable()) return state.SkipWithError("no writable scratch store");
+    const int n = static_cast<int>(state.range(0));
+    ObjCalls_Init();
+    {
+        QuietOwner owner;
+        RollCallModel model(&owner, true);
+        LoadClass(model, n);
+        model.CheckBLE(5);  // ready: opens both beacon tables on the members' beacons
+        int nSecond = 0;
+        for (auto _ : state) {
+            ++nSecond;
+            engine::Clock::setManual(kNow + nSecond);
+            for (int i = 0; i < n; ++i) ObjCalls::BeaconReport(ReportOf(i, nSecond).c_str());
+            const auto start = std::chrono::steady_clock::now();
+            CCObjCalls::EventUpdate(1.0f / 60);
+            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        state.counters["present"] = model.GetOnlineCount();
+    }
+    CCObjCalls::Destroy();
+    ObjCalls::ResetAll();
+    engine::NotificationCenter::instance().reset();
+}
+BENCHMARK(BM_WorstFrame)->Arg(100)->Arg(1000)->Arg(5000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Saving one more roll call of a 40-member class with `waiting` already in
 // the store: every record and the index in one transaction.
