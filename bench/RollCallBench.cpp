@@ -1,8 +1,10 @@
 // The roll call's per-frame costs: one frame of matching a detection list of
 // N entries against N members (the list the pump repeats every frame, and a
 // new list as after a summary), one refresh, and the two amortised over a
-// second of frames as the screen runs them; and saving a roll call offline
-// with 1, 10 and 100 already waiting, on a real database file.
+// second of frames as the screen runs them; the worst single frame, from the
+// bridge's summary through the pump to the model, with the parsing path
+// beside it; and saving a roll call offline with 1, 10 and 100 already
+// waiting, on a real database file.
 
 #include <benchmark/benchmark.h>
 #include <json/json.h>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "engine/base/Clock.h"
+#include "bridge/BeaconTable.h"
 #include "bridge/CCObjCalls.h"
 #include "bridge/ObjCalls.h"
 #include "core/GameData.h"
@@ -208,6 +211,8 @@ BENCHMARK(BM_FrameAmortised)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kM
 // detection list that the model matches, through the real bridge table, pump
 // and notification. The platform's reports of the second arrive beforehand,
 // off the clock (they come on other threads); only the frame is timed.
+// "entries:0" forces the parsing path: the pump parses the summary's text,
+// writes its own, and the model parses that.
 std::string ReportOf(int nMember, int nSecond) {
     std::string strId = BeaconOf(nMember);
     for (char& c : strId) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
@@ -220,6 +225,7 @@ void BM_WorstFrame(benchmark::State& state) {
     Scratch scratch;
     if (!scratch.IsUsable()) return state.SkipWithError("no writable scratch store");
     const int n = static_cast<int>(state.range(0));
+    SetBeaconFormsEnabled(state.range(1) != 0);
     ObjCalls_Init();
     {
         QuietOwner owner;
@@ -237,11 +243,16 @@ void BM_WorstFrame(benchmark::State& state) {
         }
         state.counters["present"] = model.GetOnlineCount();
     }
+    SetBeaconFormsEnabled(true);
     CCObjCalls::Destroy();
     ObjCalls::ResetAll();
     engine::NotificationCenter::instance().reset();
 }
-BENCHMARK(BM_WorstFrame)->Arg(100)->Arg(1000)->Arg(5000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorstFrame)
+    ->ArgsProduct({{100, 1000, 5000}, {0, 1}})
+    ->ArgNames({"members", "entries"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // Saving one more roll call of a 40-member class with `waiting` already in
 // the store: every record and the index in one transaction.
