@@ -255,11 +255,14 @@ BENCHMARK(BM_WorstFrame)
     ->Unit(benchmark::kMicrosecond);
 
 // Saving one more roll call of a 40-member class with `waiting` already in
-// the store: every record and the index in one transaction.
+// the store: the records and the index in one transaction. "rewrite_all:1"
+// makes and writes every record afresh in every save, as before the store
+// kept record texts; by default only the new record reaches the file.
 void BM_AddData(benchmark::State& state) {
     Scratch scratch;
     if (!scratch.IsUsable()) return state.SkipWithError("no writable scratch store");
     const int nWaiting = static_cast<int>(state.range(0));
+    OfflineManager::SetRewriteEveryRecord(state.range(1) != 0);
     RollCallClientList members;
     for (int i = 0; i < 40; ++i) {
         auto pClient = std::make_unique<RollCallClientData>(1000 + i);
@@ -281,9 +284,16 @@ void BM_AddData(benchmark::State& state) {
         OfflineManager::Create()->Load();
         engine::Clock::setManual(kNow + double(++nSecond));
         state.ResumeTiming();
-        if (!OfflineManager::Share()->AddData(kClass, members, "new")) return state.SkipWithError("save failed");
+        if (!OfflineManager::Share()->AddData(kClass, members, "new")) {
+            OfflineManager::SetRewriteEveryRecord(false);
+            return state.SkipWithError("save failed");
+        }
     }
+    OfflineManager::SetRewriteEveryRecord(false);
 }
-BENCHMARK(BM_AddData)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddData)
+    ->ArgsProduct({{1, 10, 100}, {0, 1}})
+    ->ArgNames({"waiting", "rewrite_all"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

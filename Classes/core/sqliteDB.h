@@ -65,6 +65,11 @@ public:
 
     // Deletes the row of `pszKey`; a later read gives its default.
     void removeKey(const char* pszKey);
+    // As setStringForKey, but a key that already holds exactly this value is
+    // left as it is in the file. Either way it counts as a write for the batch
+    // and the write hook, so rewriting a set of keys this way stores and fails
+    // exactly as writing them all would, without rewriting unchanged rows.
+    void keepStringForKey(const char* pszKey, const std::string& strValue);
 
     // True when the file opened and the statements are ready.
     bool IsOpen() const { return m_bOpen; }
@@ -81,7 +86,9 @@ private:
     void EnsureTable();
     bool PrepareStatements();
     bool Write(const char* pszKey, const char* pszValue, size_t nLength);
-    // Runs a bound write statement under the batch and hook rules.
+    bool Holds(const char* pszKey, const std::string& strValue);
+    // Runs a bound write statement under the batch and hook rules; with no
+    // statement, a write that has nothing to change.
     bool RunWrite(sqlite3_stmt* pStmt, bool bBound, const char* pszKey);
     bool Run(sqlite3_stmt* pStmt);
 
