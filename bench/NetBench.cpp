@@ -1,10 +1,13 @@
 // What the request queue costs the frame loop: its per-frame Update with
 // nothing to do, during a transfer that trickles in, and the longest single
-// Update while a 5 MB reply arrives over loopback (the main thread must never
-// wait on the network). Against the stand-in server, started on first use.
+// Update and the transfer's time while a 5 MB reply arrives over loopback,
+// plain or gzip-compressed, with the step budget and without (the main thread
+// must never wait on the network). Against the stand-in server, started on
+// first use.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -81,10 +84,47 @@ void BM_QueueUpdateDuringTransfer(benchmark::State& state) {
 }
 BENCHMARK(BM_QueueUpdateDuringTransfer);
 
-// One 5 MB reply per iteration; the counter is the longest single Update seen.
-// With frames (a 16 ms pause between updates, as at 60 frames a second) each
-// Update finds as much waiting as a real frame would.
-void BM_LongestUpdateWhile5MBArrive(benchmark::State& state) {
+// One 5 MB reply per iteration: the longest single Update seen, the Updates
+// a reply takes, and the transfer's time from Add to its callback. With
+// frames (a 16.7 ms pause between updates, as at 60 frames a second) each
+// Update finds as much waiting as a real frame would. "budget:0" runs the
+// queue without a step budget, as before steps had one. One transfer before
+// the timed ones warms the memory the replies land in (the first transfers of
+// a process touch pages the system has yet to provide); its own figures are
+// the warmup_ counters.
+struct FiveMegabytes {
+    double dLongest = 0;
+    double dLongestCpu = 0;  // the same in the thread's CPU time: without other processes' turns
+    double dTransfers = 0;
+    long long nUpdates = 0;
+};
+
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+void TransferFive(xnPostUrl& queue, nettest::StandInServer& server, const std::string& strFault, bool bFrames,
+                  FiveMegabytes& figures) {
+    server.SetFault(strFault);
+    int nFinishedBefore = g_nFinished;
+    const double dAdded = Seconds();
+    queue.Add(XNPOST_FORM, server.Url("/echo/five"), "", XNPOST_COOKIES_NONE, "", OnFinished, OnFinished, nullptr);
+    queue.Start();
+    while (g_nFinished == nFinishedBefore) {
+        const double dStart = Seconds();
+        const double dStartCpu = ThreadCpuSeconds();
+        queue.Update();
+        figures.dLongestCpu = std::max(figures.dLongestCpu, ThreadCpuSeconds() - dStartCpu);
+        figures.dLongest = std::max(figures.dLongest, Seconds() - dStart);
+        ++figures.nUpdates;
+        if (bFrames && g_nFinished == nFinishedBefore) std::this_thread::sleep_for(std::chrono::microseconds(16667));
+    }
+    figures.dTransfers += Seconds() - dAdded;
+}
+
+void RunFiveMegabytes(benchmark::State& state, const std::string& strFault) {
     nettest::StandInServer* pServer = NetReady();
     if (!pServer) {
         state.SkipWithError("the stand-in server did not start");
@@ -92,26 +132,39 @@ void BM_LongestUpdateWhile5MBArrive(benchmark::State& state) {
     }
     const bool bFrames = state.range(0) != 0;
     xnPostUrl queue;
-    double dLongest = 0;
-    long long nUpdates = 0;
-    for (auto _ : state) {
-        pServer->SetFault(R"({"path":"/echo/five","mode":"big","size":5242880})");
-        int nFinishedBefore = g_nFinished;
-        queue.Add(XNPOST_FORM, pServer->Url("/echo/five"), "", XNPOST_COOKIES_NONE, "", OnFinished, OnFinished,
-                  nullptr);
-        queue.Start();
-        while (g_nFinished == nFinishedBefore) {
-            double dStart = Seconds();
-            queue.Update();
-            dLongest = std::max(dLongest, Seconds() - dStart);
-            ++nUpdates;
-            if (bFrames) std::this_thread::sleep_for(std::chrono::microseconds(16667));
-        }
-    }
-    state.counters["longest_update_us"] = dLongest * 1e6;
+    if (state.range(1) == 0) queue.SetStepBudget(0, 0);
+    FiveMegabytes warmup;
+    TransferFive(queue, *pServer, strFault, bFrames, warmup);
+    FiveMegabytes timed;
+    for (auto _ : state) TransferFive(queue, *pServer, strFault, bFrames, timed);
+    state.counters["longest_update_us"] = timed.dLongest * 1e6;
+    state.counters["longest_update_cpu_us"] = timed.dLongestCpu * 1e6;
     state.counters["updates_per_reply"] =
-        benchmark::Counter(static_cast<double>(nUpdates), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(timed.nUpdates), benchmark::Counter::kAvgIterations);
+    state.counters["transfer_ms"] = benchmark::Counter(timed.dTransfers * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["warmup_longest_us"] = warmup.dLongest * 1e6;
+    state.counters["warmup_transfer_ms"] = warmup.dTransfers * 1e3;
 }
-BENCHMARK(BM_LongestUpdateWhile5MBArrive)->Arg(0)->Arg(1)->ArgName("frames")->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_LongestUpdateWhile5MBArrive(benchmark::State& state) {
+    RunFiveMegabytes(state, R"({"path":"/echo/five","mode":"big","size":5242880})");
+}
+BENCHMARK(BM_LongestUpdateWhile5MBArrive)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"frames", "budget"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+// The same for a reply that arrives gzip-compressed and inflates to 5 MiB:
+// with a budget it is inflated as it arrives, a step's share at a time;
+// without, all at once in the Update that sees it whole.
+void BM_LongestUpdateWhile5MBGzipArrive(benchmark::State& state) {
+    RunFiveMegabytes(state, R"({"path":"/echo/five","mode":"gzip_bomb","size":5242880})");
+}
+BENCHMARK(BM_LongestUpdateWhile5MBGzipArrive)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"frames", "budget"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace

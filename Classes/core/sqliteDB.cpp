@@ -159,7 +159,8 @@ void sqliteDB::keepStringForKey(const char* pszKey, const std::string& strValue)
 
 bool sqliteDB::Holds(const char* pszKey, const std::string& strValue) {
     bool bHolds = false;
-    if (sqlite3_bind_text(m_pSelect, 1, pszKey, -1, SQLITE_STATIC) == SQLITE_OK && sqlite3_step(m_pSelect) == SQLITE_ROW) {
+    if (sqlite3_bind_text(m_pSelect, 1, pszKey, -1, SQLITE_STATIC) == SQLITE_OK &&
+        sqlite3_step(m_pSelect) == SQLITE_ROW) {
         const void* pValue = sqlite3_column_blob(m_pSelect, 1);
         const size_t nBytes = static_cast<size_t>(sqlite3_column_bytes(m_pSelect, 1));
         bHolds = nBytes == strValue.size() && (nBytes == 0 || std::memcmp(pValue, strValue.data(), nBytes) == 0);

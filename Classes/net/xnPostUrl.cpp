@@ -1,5 +1,8 @@
 #include "net/xnPostUrl.h"
 
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +11,7 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "core/Configuration.h"
 #include "core/LogUtil.h"
@@ -26,6 +30,25 @@ const long kLongSeconds = 1800;
 const int64_t kDefaultMaxReply = 33554432;  // 32 MiB
 const char* const kTag = "xnPostUrl";
 
+// A step's budget: well inside a frame of 16.7 ms, yet enough for a 5 MB
+// reply over loopback to arrive in about as many frames as without one (a
+// step without a budget reads up to 101 of libcurl's buffers, 1.6 MiB).
+const int64_t kStepBytes = 2 << 20;
+const double kStepSeconds = 0.00055;
+// libcurl's buffer in main-thread mode: what one read hands over, and so how
+// far a step can overrun its time. Larger than libcurl's 16 KiB: a step that
+// stops on time needs few reads per megabyte to keep up with the old steps.
+const long kReceiveBufferBytes = 65536;
+// The socket's receive buffer for a transfer with a step budget: a step
+// copies what waits there at memory speed, so the buffer must hold a frame's
+// worth; left to grow by itself it stays small for a reader that pauses, and
+// the data then trickles in while the step waits for it.
+const int kSocketReceiveBytes = 2 << 20;
+// Inflation between two looks at the clock.
+const int64_t kInflateSlice = 65536;
+// A reply buffer at least this large is released by the next step.
+const int64_t kRetireBytes = 1 << 20;
+
 // libcurl's global set-up is not safe to race with other threads' first use,
 // so it happens once, before the first handle of the process.
 void InitCurlOnce() {
@@ -36,6 +59,13 @@ void InitCurlOnce() {
 int64_t MaxReplyBytes() {
     long long nMax = Configuration::Share()->GetInt("max_reply_bytes", kDefaultMaxReply);
     return nMax > 0 ? nMax : kDefaultMaxReply;
+}
+
+int SetReceiveBuffer(void* /*pUser*/, curl_socket_t nSocket, curlsocktype eType) {
+    // Asked for, not required: the system may give less, and that only costs frames.
+    if (eType == CURLSOCKTYPE_IPCXN)
+        setsockopt(nSocket, SOL_SOCKET, SO_RCVBUF, &kSocketReceiveBytes, sizeof(kSocketReceiveBytes));
+    return CURL_SOCKOPT_OK;
 }
 
 bool Contains(const char* pData, int64_t nLength, const char* pszNeedle) {
@@ -62,6 +92,30 @@ bool ReadWholeFile(const std::string& strPath, std::vector<char>& out) {
 
 }  // namespace
 
+// ---------------------------------------------------------------- a step's budget
+
+void ReplyStep::Begin(int64_t nBytes, double dSeconds) {
+    m_bActive = true;
+    m_nBytes = nBytes;
+    m_dSeconds = dSeconds;
+    m_nSpent = 0;
+    m_start = std::chrono::steady_clock::now();
+}
+
+bool ReplyStep::IsSpent() const {
+    // Each step takes at least one read or one slice, whatever the clock
+    // says, so no budget can hold a transfer still.
+    if (!m_bActive || m_nSpent == 0) return false;
+    if (m_nBytes > 0 && m_nSpent >= m_nBytes) return true;
+    return m_dSeconds > 0 &&
+           std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count() >= m_dSeconds;
+}
+
+int64_t ReplyStep::BytesLeft() const {
+    if (!m_bActive || m_nBytes <= 0) return -1;
+    return m_nSpent >= m_nBytes ? 0 : m_nBytes - m_nSpent;
+}
+
 // ---------------------------------------------------------------- the record
 
 xnPostUrlData::xnPostUrlData() {
@@ -83,7 +137,7 @@ xnPostUrlData::~xnPostUrlData() {
 
 // ---------------------------------------------------------------- the queue
 
-xnPostUrl::xnPostUrl() {
+xnPostUrl::xnPostUrl() : m_nStepBytes(kStepBytes), m_dStepSeconds(kStepSeconds) {
     InitCurlOnce();
     m_strCookiePath = engine::FileUtils::instance().writablePath() + "cookie_login.txt";
 }
@@ -92,6 +146,7 @@ xnPostUrl::~xnPostUrl() {
     Stop();
     ClearList();
     ReleaseMulti();
+    ReleaseRetiredBuffer();
 }
 
 xnPostUrlData* xnPostUrl::NewRecord(XNPOST_TYPE eType, const std::string& strUrl, XNPOST_COOKIES_TYPE eCookies,
@@ -173,6 +228,11 @@ void xnPostUrl::SetTimeouts(long nConnectSeconds, long nTotalSeconds) {
     m_nTotalOverride = nTotalSeconds > 0 ? nTotalSeconds : 0;
 }
 
+void xnPostUrl::SetStepBudget(int64_t nBytes, double dSeconds) {
+    m_nStepBytes = nBytes > 0 ? nBytes : 0;
+    m_dStepSeconds = dSeconds > 0 ? dSeconds : 0;
+}
+
 long xnPostUrl::ConnectTimeout() const { return m_nConnectOverride > 0 ? m_nConnectOverride : kConnectSeconds; }
 
 long xnPostUrl::TotalTimeout(long nKindSeconds) const {
@@ -186,6 +246,11 @@ void xnPostUrl::ReadList() {
     xnPostUrlData* pData = GetCurData();
     if (!pData || pData->m_bStarted) return;
     if (!Prepare(pData)) return;  // stays at the head; the next frame tries again
+    if (m_nStepBytes > 0 || m_dStepSeconds > 0) {
+        pData->m_pStep = &m_step;
+        curl_easy_setopt(pData->m_pCurl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+        curl_easy_setopt(pData->m_pCurl, CURLOPT_SOCKOPTFUNCTION, SetReceiveBuffer);
+    }
     if (curl_multi_add_handle(m_pMulti, pData->m_pCurl) != CURLM_OK) {
         ReleaseTransfer(pData);
         return;
@@ -327,26 +392,59 @@ void xnPostUrl::uploadsingle(xnPostUrlData* pData) {
 
 size_t xnPostUrl::write_data(void* pPtr, size_t nSize, size_t nMembers, void* pUser) {
     xnPostUrlData* pData = static_cast<xnPostUrlData*>(pUser);
+    // A step that has spent its budget takes nothing more: libcurl keeps the
+    // chunk and hands it over again when the next step resumes the transfer.
+    if (pData->m_pStep && pData->m_pStep->IsSpent()) {
+        pData->m_bPaused = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
     int64_t n = static_cast<int64_t>(nSize * nMembers);
     // Past the cap the transfer is aborted (libcurl reports a write error).
     if (pData->m_nMaxReply > 0 && pData->m_nLength + n > pData->m_nMaxReply) {
         pData->m_bOverLimit = true;
         return 0;
     }
+    AppendReply(pData, pPtr, n);
+    if (pData->m_pStep) {
+        pData->m_pStep->Charge(n);
+        InflateArrived(pData);
+    }
+    return static_cast<size_t>(n);
+}
+
+void xnPostUrl::AppendReply(xnPostUrlData* pData, const void* pChunk, int64_t n) {
     if (!pData->m_pBuffer || pData->m_nLength + n >= pData->m_nCapacity) {
         int64_t nCapacity = pData->m_nCapacity > 0 ? pData->m_nCapacity : kFirstCapacity;
         while (nCapacity <= pData->m_nLength + n) nCapacity *= 2;
         char* pGrown = static_cast<char*>(std::realloc(pData->m_pBuffer, static_cast<size_t>(nCapacity) + 1));
-        if (!pGrown) return static_cast<size_t>(n);  // the chunk is dropped, the old buffer kept
+        if (!pGrown) return;  // the chunk is dropped, the old buffer kept
         pGrown[nCapacity] = 0;
         pData->m_pBuffer = pGrown;
         pData->m_nCapacity = nCapacity;
     }
-    std::memcpy(pData->m_pBuffer + pData->m_nLength, pPtr, static_cast<size_t>(n));
+    std::memcpy(pData->m_pBuffer + pData->m_nLength, pChunk, static_cast<size_t>(n));
     pData->m_nLength += n;
     // Always a text: the length stays below the capacity, so there is room.
     pData->m_pBuffer[pData->m_nLength] = 0;
-    return static_cast<size_t>(n);
+}
+
+void xnPostUrl::InflateArrived(xnPostUrlData* pData) {
+    if (!pData->m_bGzipKnown) {
+        if (pData->m_nLength < 2) return;
+        pData->m_bGzipKnown = true;
+        if (!IsGzipData(pData->m_pBuffer, pData->m_nLength)) return;
+        pData->m_pInflater =
+            std::make_unique<GzipStream>(pData->m_nMaxReply > 0 ? pData->m_nMaxReply : MaxReplyBytes());
+    }
+    GzipStream* pInflater = pData->m_pInflater.get();
+    if (!pInflater) return;
+    const size_t nArrived = static_cast<size_t>(pData->m_nLength);
+    ReplyStep& step = *pData->m_pStep;
+    while (pInflater->HasWork(nArrived) && !step.IsSpent()) {
+        const int64_t nLeft = step.BytesLeft();
+        const int64_t nAllowed = nLeft < 0 ? kInflateSlice : std::min(nLeft, kInflateSlice);
+        step.Charge(pInflater->Inflate(pData->m_pBuffer, nArrived, nAllowed));
+    }
 }
 
 size_t xnPostUrl::uploadsingle_callback(char* pPtr, size_t nSize, size_t nMembers, void* pUser) {
@@ -418,8 +516,20 @@ int xnPostUrl::Update() {
         ProcessPacket();
         return 0;
     }
-    if (!m_pMulti || isStop()) return 0;
+    m_step.Begin(m_nStepBytes, m_dStepSeconds);
+    ReleaseRetiredBuffer();
+    if (!m_pMulti || isStop()) {
+        m_step.End();
+        return 0;
+    }
+    const int nResult = StepTransfers();
+    m_step.End();
+    return nResult;
+}
+
+int xnPostUrl::StepTransfers() {
     ReadList();
+    if (!ContinueHead()) return 0;
     PerformWithoutWaiting(m_pMulti);
     CURLcode eResult = CURLE_OK;
     while (m_pMulti && NextFinishedTransfer(m_pMulti, eResult))
@@ -427,14 +537,43 @@ int xnPostUrl::Update() {
     return 1;
 }
 
+bool xnPostUrl::ContinueHead() {
+    xnPostUrlData* pHead = GetCurData();
+    if (!pHead || !pHead->m_bStarted || !pHead->m_pStep) return true;
+    // What arrived in earlier steps is inflated first: the transfer waits for it.
+    if (pHead->m_pInflater) InflateArrived(pHead);
+    const bool bInflating =
+        pHead->m_pInflater && pHead->m_pInflater->HasWork(static_cast<size_t>(pHead->m_nLength));
+    if (pHead->m_bTransferDone) return bInflating || CompleteHead();
+    if (pHead->m_bPaused && !bInflating && !m_step.IsSpent()) {
+        pHead->m_bPaused = false;
+        // Hands the chunk libcurl kept to write_data at once, within this step.
+        curl_easy_pause(pHead->m_pCurl, CURLPAUSE_CONT);
+    }
+    return true;
+}
+
 bool xnPostUrl::FinishHead(CURLcode eResult) {
-    xnPostUrlData* pHead = PopHead();
+    xnPostUrlData* pHead = GetCurData();
     if (!pHead) return true;
     pHead->m_eCurlCode = eResult;
     // Released before the callback: the cookie jar is written when the handle
     // goes, and whoever reacts to the reply may send the next request with it.
     ReleaseTransfer(pHead);
-    if (eResult == CURLE_OK && IsGzipData(pHead->m_pBuffer, pHead->m_nLength)) InflateReply(pHead);
+    // A gzip reply not inflated yet is completed by the steps to come.
+    if (eResult == CURLE_OK && pHead->m_pInflater &&
+        pHead->m_pInflater->HasWork(static_cast<size_t>(pHead->m_nLength))) {
+        pHead->m_bTransferDone = true;
+        return true;
+    }
+    return CompleteHead();
+}
+
+bool xnPostUrl::CompleteHead() {
+    xnPostUrlData* pHead = PopHead();
+    if (!pHead) return true;
+    const CURLcode eResult = pHead->m_eCurlCode;
+    if (eResult == CURLE_OK) TakeInflated(pHead);
     // The part of an oversized reply that did arrive is of no use to anyone.
     if (pHead->m_bOverLimit) EmptyReply(pHead);
     if (eResult != CURLE_OK || pHead->m_bOverLimit) {
@@ -445,6 +584,10 @@ bool xnPostUrl::FinishHead(CURLcode eResult) {
     bool bSuccess = IsSuccess(pHead->m_nHttpCode, pHead->m_pBuffer, pHead->m_nLength);
     pHead->m_nResult = bSuccess ? 1 : -1;
     CallBack(bSuccess ? pHead->m_pfnSuccess : pHead->m_pfnFailed, pHead);
+    if (pHead->m_pStep && pHead->m_nCapacity >= kRetireBytes) {
+        ReleaseRetiredBuffer();
+        m_pRetiredBuffer = std::exchange(pHead->m_pBuffer, nullptr);
+    }
     Destroy(pHead);
     ReadList();
     if (isStop()) {
@@ -453,6 +596,30 @@ bool xnPostUrl::FinishHead(CURLcode eResult) {
         ReleaseMulti();
     }
     return true;
+}
+
+void xnPostUrl::TakeInflated(xnPostUrlData* pData) {
+    // Without a step budget the reply is inflated now, all at once.
+    if (!pData->m_pStep) {
+        if (IsGzipData(pData->m_pBuffer, pData->m_nLength)) InflateReply(pData);
+        return;
+    }
+    if (!pData->m_pInflater) return;  // not a gzip reply
+    char* pInflated = nullptr;
+    int64_t nInflated = 0;
+    const GZIP_RESULT eResult =
+        pData->m_pInflater->Finish(static_cast<size_t>(pData->m_nLength), &pInflated, &nInflated);
+    pData->m_pInflater.reset();
+    // As InflateReply leaves it, had the whole reply been inflated now.
+    if (eResult != GZIP_OK) {
+        pData->m_bOverLimit = eResult == GZIP_TOO_LARGE;
+        EmptyReply(pData);
+        return;
+    }
+    std::free(pData->m_pBuffer);
+    pData->m_pBuffer = pInflated;
+    pData->m_nLength = nInflated;
+    pData->m_nCapacity = nInflated + 1;
 }
 
 void xnPostUrl::GiveUpQueue(xnPostUrlData* pHead) {
@@ -500,6 +667,11 @@ void xnPostUrl::ReleaseTransfer(xnPostUrlData* pData) {
 }
 
 void xnPostUrl::Destroy(xnPostUrlData* pData) { delete pData; }
+
+void xnPostUrl::ReleaseRetiredBuffer() {
+    std::free(m_pRetiredBuffer);
+    m_pRetiredBuffer = nullptr;
+}
 
 void xnPostUrl::ReleaseMulti() {
     if (!m_pMulti) return;

@@ -3,10 +3,13 @@
 // results handed back through callbacks on the engine's main thread.
 //
 // Main-thread mode (the one the application runs): Update, called once per
-// frame, steps a libcurl multi handle without ever blocking. Worker mode
-// (built and tested, switched off in the application): a worker thread runs
-// ThreadUpdate and performs each head request with a blocking transfer; Update
-// then only calls back the finished ones on the main thread.
+// frame, steps a libcurl multi handle without ever blocking, and within a
+// budget: once a step has received (and inflated) its share of bytes or of
+// time, the transfer is paused until the next step, so a large reply is spread
+// over frames instead of stalling one. Worker mode (built and tested, switched
+// off in the application): a worker thread runs ThreadUpdate and performs each
+// head request with a blocking transfer; Update then only calls back the
+// finished ones on the main thread.
 //
 // Rules every request follows:
 // - "https://" URLs always verify the peer and the host name; the trust store
@@ -25,12 +28,16 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+class GzipStream;
 
 enum XNPOST_TYPE {
     XNPOST_FORM = 0,       // form POST of the body (GET when empty); 60 s in all
@@ -49,6 +56,26 @@ enum XNPOST_COOKIES_TYPE {
 
 // Every callback receives the xnPostUrlData record itself.
 typedef void (*XNPOST_CALLBACK)(void* pData);
+
+// What one Update may spend on receiving and inflating replies in main-thread
+// mode, in bytes and in time (0: no limit of that kind). Outside a step
+// nothing is spent, and a step is never spent before it has taken something.
+class ReplyStep {
+public:
+    void Begin(int64_t nBytes, double dSeconds);
+    void End() { m_bActive = false; }
+    bool IsSpent() const;
+    void Charge(int64_t nBytes) { m_nSpent += nBytes; }
+    // What may still be produced in this step; -1 without a byte limit.
+    int64_t BytesLeft() const;
+
+private:
+    bool m_bActive = false;
+    int64_t m_nBytes = 0;
+    double m_dSeconds = 0;
+    int64_t m_nSpent = 0;
+    std::chrono::steady_clock::time_point m_start;
+};
 
 // Form-field values of XNPOST_MULTIPART are "KIND<@@@>CONTENT".
 #define XNPOST_FORM_SEPARATOR "<@@@>"
@@ -100,6 +127,17 @@ struct xnPostUrlData {
     CURLcode m_eCurlCode = CURLE_OK;
     bool m_bOverLimit = false;         // the reply (or its inflated body) passed the cap; reply emptied
     int64_t m_nMaxReply = 0;           // the cap in force for this request
+
+    // Main-thread mode with a step budget (null otherwise): the step that
+    // pays for this transfer, whether it is paused until the next step, and a
+    // gzip reply's inflation as it arrives, into a buffer of its own. The
+    // reply buffer keeps the bytes as received, so a failed transfer still
+    // reports them; the inflated text replaces them when the reply is whole.
+    ReplyStep* m_pStep = nullptr;
+    bool m_bPaused = false;
+    bool m_bGzipKnown = false;  // the first two bytes have been looked at
+    std::unique_ptr<GzipStream> m_pInflater;
+    bool m_bTransferDone = false;  // the transfer is over, the inflation is not
 
     // The reply as a text (a copy; the buffer may hold zero bytes).
     std::string GetReply() const { return std::string(m_pBuffer ? m_pBuffer : "", static_cast<size_t>(m_nLength)); }
@@ -165,6 +203,11 @@ public:
     // or 1800 s in all); 0 keeps the kind's own. Lets a caller that cannot wait
     // a minute (a test of a silent server) still see the time-out path.
     void SetTimeouts(long nConnectSeconds, long nTotalSeconds);
+    // What one step may spend (main-thread mode), for requests started from
+    // now on. Both 0: no budget, as before steps had one: a step takes all
+    // libcurl has ready in its own buffer size, and a gzip reply is inflated
+    // at once when it is whole. Benchmarks and tests compare the two.
+    void SetStepBudget(int64_t nBytes, double dSeconds);
 
 private:
     int AddRecord(xnPostUrlData* pData);
@@ -191,9 +234,20 @@ private:
     long ConnectTimeout() const;
     long TotalTimeout(long nKindSeconds) const;
 
-    // A done transfer: inflates, judges, calls back, destroys, starts the next.
-    // False when the queue was given up.
+    // One step of main-thread mode, inside the step's budget.
+    int StepTransfers();
+    // The head between transfers' messages: inflates what waits, resumes a
+    // paused transfer, completes a reply whose inflation has caught up. False
+    // when the queue was given up.
+    bool ContinueHead();
+    // A done transfer: releases it, then completes the head at once or, while
+    // its gzip reply is still inflating, in a later step. False when the
+    // queue was given up.
     bool FinishHead(CURLcode eResult);
+    // Inflates, judges, calls back, destroys, starts the next.
+    bool CompleteHead();
+    // The whole reply: the inflated text in place of the bytes received.
+    static void TakeInflated(xnPostUrlData* pData);
     // A transfer error: the head and then every other pending request end in
     // their failure callbacks, in queue order.
     void GiveUpQueue(xnPostUrlData* pHead);
@@ -202,6 +256,7 @@ private:
     void ReleaseMulti();
     void ReleaseTransfer(xnPostUrlData* pData);
     void Destroy(xnPostUrlData* pData);
+    void ReleaseRetiredBuffer();
 
 public:
     // libcurl callbacks (public so the C callbacks of the .cpp reach them).
@@ -216,6 +271,12 @@ public:
     // inflate or its inflated size passes the record's cap.
     static bool InflateReply(xnPostUrlData* pData);
     static void EmptyReply(xnPostUrlData* pData);
+    // Appends a chunk by the reply buffer's rule (8000 bytes, doubling); the
+    // chunk is dropped when the buffer cannot grow.
+    static void AppendReply(xnPostUrlData* pData, const void* pChunk, int64_t nBytes);
+    // Main-thread mode: looks for the gzip signature once two bytes are in,
+    // then inflates what arrived as far as the step allows.
+    static void InflateArrived(xnPostUrlData* pData);
 
 private:
     int64_t m_nRequestCount = 0;
@@ -231,4 +292,12 @@ private:
 
     long m_nConnectOverride = 0;
     long m_nTotalOverride = 0;
+
+    ReplyStep m_step;
+    int64_t m_nStepBytes;
+    double m_dStepSeconds;
+    // The buffer of the last large reply, released at the start of the next
+    // step: returning megabytes to the system takes a while, and there the
+    // step's budget pays for it instead of adding to a step already spent.
+    char* m_pRetiredBuffer = nullptr;
 };
