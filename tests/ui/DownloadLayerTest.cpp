@@ -306,12 +306,20 @@ TEST_F(DownloadLayerTest, ThePercentAndTheCountsFollowTheBytesAsTheyTrickleIn) {
 }
 
 TEST_F(DownloadLayerTest, AFailedDownloadPostsFailedLogsAndWritesNothing) {
-    const char* const kModes[] = {"html", "reset", "close", "empty404"};
+    // A stall fails after the settings' window rather than after half an hour,
+    // so the page goes and the menu under it is usable again.
+    Json::Value extra;
+    extra["download_low_speed_seconds"] = 1;
+    ASSERT_TRUE(Server().ApplyClientSettings(extra));
+    const char* const kModes[] = {"html", "reset", "close", "empty404", "notfound", "silence", "endless_chunked"};
     for (const char* pszMode : kModes) {
         SCOPED_TRACE(pszMode);
         m_nFinished = m_nFailed = 0;
         ClearLog();
-        Fault(FaultOn("/avatars/face.png", pszMode));
+        Json::Value fault = FaultOn("/avatars/face.png", pszMode);
+        fault["seconds"] = 20;  // how long a stall holds the connection at most
+        fault["pause"] = 5;     // a byte of a never-ending body every 5 s
+        Fault(fault);
         const std::string strUrl = Server().Url("/avatars/face.png");
         DownloadLayer* pLayer = Open(strUrl);
         ASSERT_NE(pLayer, nullptr);
