@@ -15,6 +15,7 @@
 #include "net/CurlDebug.h"
 #include "net/CurlMulti.h"
 #include "net/GzipInflater.h"
+#include "core/PrivateFiles.h"
 #include "net/TlsTrust.h"
 
 namespace {
@@ -227,8 +228,10 @@ void xnPostUrl::SetTls(xnPostUrlData* pData) { TlsTrust::Apply(pData->m_pCurl, p
 void xnPostUrl::SetCookies(xnPostUrlData* pData) {
     if (pData->m_eCookies == XNPOST_COOKIES_SEND || pData->m_eCookies == XNPOST_COOKIES_BOTH)
         curl_easy_setopt(pData->m_pCurl, CURLOPT_COOKIEFILE, m_strCookiePath.c_str());
-    if (pData->m_eCookies == XNPOST_COOKIES_STORE || pData->m_eCookies == XNPOST_COOKIES_BOTH)
+    if (pData->m_eCookies == XNPOST_COOKIES_STORE || pData->m_eCookies == XNPOST_COOKIES_BOTH) {
+        MakePrivateFile(m_strCookiePath);  // libcurl keeps the mode of a jar that exists
         curl_easy_setopt(pData->m_pCurl, CURLOPT_COOKIEJAR, m_strCookiePath.c_str());
+    }
 }
 
 void xnPostUrl::SetProgress(xnPostUrlData* pData) {

@@ -4,6 +4,7 @@
 // their log line, names that must not leave res/, and the size cap.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -233,13 +234,19 @@ TEST_F(DownloadLayerTest, TheAvatarLandsInResUnderItsNameAndThePageGoesATenthLat
     Fault(ServedAs("/avatars/face.png", strPng));
     ASSERT_FALSE(fs::exists(m_strDir + "res"));
 
+    const mode_t nMask = umask(022);
     ASSERT_NE(Open(Server().Url("/avatars/face.png")), nullptr);
     ASSERT_TRUE(RunUntilPosted());
+    umask(nMask);
     EXPECT_EQ(m_nFinished, 1);
     EXPECT_EQ(m_nFailed, 0);
     EXPECT_FALSE(m_bObjectPosted);
     EXPECT_EQ(testfiles::ReadText(ResPath("face.png")), strPng);
     EXPECT_EQ(ListTree(m_strDir).size(), 2u) << "res/ and the picture, no temporary left";
+    // The teacher's picture is hers alone, whatever the umask.
+    EXPECT_EQ(fs::status(m_strDir + "res").permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(ResPath("face.png")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
     ExpectGoneAfterATenth();
     m_world.Seconds(0.5);
     EXPECT_EQ(m_nFinished, 1) << "posted once";
