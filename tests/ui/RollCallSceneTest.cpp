@@ -456,5 +456,196 @@ TEST_F(RollCallSceneTest, RedrawingAnUnchangedClassMakesNoTexture) {
     EXPECT_EQ(Cells(pScreen).size(), 40u);
 }
 
+// ---------------------------------------------------------------- other controls
+
+// A tourist settings screen as the roll-call screen opens it.
+class FakeSettingScene : public Scene {
+public:
+    static FakeSettingScene* create() { return Factory::make<FakeSettingScene>(); }
+    static FakeSettingScene* getInstance() { return s_pCurrent; }
+    bool SetGroupID(int nClassId, std::string strName) {
+        m_nClassId = nClassId;
+        m_strName = std::move(strName);
+        return s_bTakesTheClass;
+    }
+    int m_nClassId = 0;
+    std::string m_strName;
+    static inline FakeSettingScene* s_pCurrent = nullptr;
+    static inline bool s_bTakesTheClass = true;
+
+protected:
+    friend struct engine::Factory;
+    bool init() override {
+        s_pCurrent = this;
+        return Scene::init();
+    }
+    ~FakeSettingScene() override {
+        if (s_pCurrent == this) s_pCurrent = nullptr;
+    }
+};
+
+TEST_F(RollCallSceneTest, UntilTheTouristSettingsScreenExistsTheSettingsButtonOnlySaysSo) {
+    CacheNumbered(2);
+    RollCallScene* pScreen = Open(true);
+    ::testing::internal::CaptureStdout();
+    Tap(WinSize().width - 35, WinSize().height - 36);
+    Backend().step(1);
+    EXPECT_THAT(::testing::internal::GetCapturedStdout(), HasSubstr("tourist settings screen is not available"));
+    EXPECT_EQ(Director::instance().topScene(), pScreen);
+    EXPECT_EQ(AlertOn(pScreen, RollCallScene::kAlertPlain), nullptr);
+}
+
+TEST_F(RollCallSceneTest, TheSettingsScreenIsPushedWhenItTakesTheClassAndOtherwiseTheTeacherIsToldToGoOnline) {
+    CacheNumbered(2);
+    RollCallScene* pScreen = Open(true, "六甲 動物園校外教學");
+    FakeSettingScene::s_bTakesTheClass = true;
+    pScreen->OpenSettings<FakeSettingScene>();
+    Backend().step(1);
+    FakeSettingScene* pSettings = FakeSettingScene::getInstance();
+    ASSERT_NE(pSettings, nullptr);
+    EXPECT_EQ(Director::instance().topScene(), pSettings);
+    EXPECT_EQ(pSettings->m_nClassId, kClass);
+    EXPECT_EQ(pSettings->m_strName, "六甲 動物園校外教學");
+    pScreen->OpenSettings<FakeSettingScene>();  // one is open: nothing
+    EXPECT_EQ(Director::instance().sceneCount(), 3u);
+    Director::instance().popScene();
+    Backend().step(1);
+    ASSERT_EQ(FakeSettingScene::getInstance(), nullptr);
+
+    FakeSettingScene::s_bTakesTheClass = false;
+    pScreen->OpenSettings<FakeSettingScene>();
+    Backend().step(1);
+    EXPECT_EQ(Director::instance().topScene(), pScreen);
+    CCAlert* pAlert = AlertOn(pScreen, RollCallScene::kAlertPlain);
+    ASSERT_NE(pAlert, nullptr);
+    EXPECT_EQ(pAlert->GetMessage(), LocalText("offline_desc"));
+    EXPECT_EQ(pAlert->GetType(), ALERT_TYPE_CANCEL_CONFIRM);
+}
+
+TEST_F(RollCallSceneTest, SavedTouristSettingsDropTheListAndLoadTheClassAgain) {
+    CacheNumbered(3);
+    RollCallScene* pScreen = Open(true);
+    TapNode(Cell(pScreen, 101));
+    Seconds(0.5);
+    ASSERT_TRUE(Member(pScreen, 101)->m_bManual);
+    RefPtr<Menu> refOldList(pScreen->GetListMenu());
+    CacheMembers({"Ann", "Ben", "Cat", "Dan"});  // the settings screen changed the class
+    NotificationCenter::instance().post("OBJCALLS_UPDATE_SETTING");
+    EXPECT_EQ(refOldList->parent(), nullptr);
+    ASSERT_NE(pScreen->GetListMenu(), nullptr);
+    EXPECT_EQ(pScreen->GetModel()->GetClientCount(), 4);
+    EXPECT_FALSE(Member(pScreen, 101)->m_bManual);
+    EXPECT_EQ(Caption(Cell(pScreen, 104))->string(), "Dan");
+    EXPECT_EQ(m_nBleChecks, 2);
+}
+
+TEST_F(RollCallSceneTest, TheModelsAlertsShowWithTheirKeysAndTags) {
+    RollCallScene* pScreen = Open(true);  // nothing stored for the class
+    CCAlert* pFailed = AlertOn(pScreen, 0);
+    ASSERT_NE(pFailed, nullptr);
+    EXPECT_EQ(pFailed->GetMessage(), LocalText("rollcall_load_fail"));
+    EXPECT_EQ(pScreen->getChildByTag(RollCallScene::kLoadingPageTag), nullptr);
+    struct BleCase {
+        const char* pszCode;
+        const char* pszMessage;
+    };
+    for (const BleCase& c : {BleCase{"1", LocalText("BLE_state3")}, BleCase{"9", ""}}) {
+        Post("OBJCALLS_BLE_STATE", c.pszCode);
+        CCAlert* pAlert = AlertOn(pScreen, 8);
+        ASSERT_NE(pAlert, nullptr) << c.pszCode;
+        EXPECT_EQ(pAlert->GetMessage(), c.pszMessage);
+        Confirm(pAlert);
+        EXPECT_EQ(RollCallScene::getInstance(), pScreen);
+    }
+}
+
+// ---------------------------------------------------------------- bad input
+
+TEST_F(RollCallSceneTest, RepliesWithNullsWrongTypesAndHugeTextsStillDrawTheMembersTheyName) {
+    const std::string strHuge(200000, 'W');
+    Json::Value tourists(Json::arrayValue);
+    auto tourist = [](Json::Value id, Json::Value name, Json::Value desc, Json::Value gender) {
+        Json::Value t(Json::objectValue);
+        t["user_id"] = id;
+        t["is_disable"] = 0;
+        t["name"] = name;
+        t["desc"] = desc;
+        t["gender"] = gender;
+        return t;
+    };
+    tourists.append(tourist("101", strHuge, "", "1"));
+    tourists.append(tourist(102, 3.5, Json::Value(Json::objectValue), Json::Value()));
+    tourists.append(tourist("103", "長備註", strHuge, "2"));
+    tourists.append(tourist("104", Json::Value(Json::arrayValue), true, "1"));
+    Json::Value reply(Json::objectValue);
+    reply["success"] = true;
+    reply["tourists"] = tourists;
+    sqliteDB::Share()->setStringForKey(GetTouristByClassKey("12").c_str(), JsonUtil::WriteCompact(reply));
+    sqliteDB::Share()->setStringForKey(
+        GetStuByClassKey("12").c_str(),
+        R"([{"id":"101","uuid":"U","major":"1","minor":"1"},{"id":102,"uuid":null,"major":7,"minor":true},)"
+        R"({"id":"103","uuid":"U","major":"1","minor":"3"},{"id":"104","uuid":"U","major":"1","minor":"4"},null,)"
+        R"({"id":"105","uuid":"U","major":"1","minor":"5"}])");
+    const std::string strGroup(300, 'G');
+    RollCallScene* pScreen = Open(true, strGroup);
+    ASSERT_EQ(Cells(pScreen).size(), 4u);
+    for (int nId : {101, 102, 103, 104}) {
+        Label* pCaption = Caption(Cell(pScreen, nId));
+        ASSERT_NE(pCaption, nullptr) << nId;
+        EXPECT_LE(pCaption->string().size(), 256u) << "a huge text is cut before it is rendered";
+        EXPECT_LE(pCaption->contentSize().height, 80) << nId;
+    }
+    EXPECT_EQ(Caption(Cell(pScreen, 102))->string(), "3.5");
+    BluetoothReady();
+    Hear({{"u:1:1", 1}, {std::string(5000, 'x'), 0}});
+    Seconds(0.5);
+    EXPECT_EQ(pScreen->GetCountLabel()->string(), "1/4");
+    m_pWorld->Png("rollcall_bad_input");
+}
+
+// ---------------------------------------------------------------- pictures for people
+
+struct PictureCase {
+    const char* pszName;
+    bool bMode;
+    Size window;
+};
+
+// A class in every state: heard, lost (warning in team-assistant mode), set
+// by hand, locked, never placed.
+TEST_F(RollCallSceneTest, PicturesOfBothModesWithAMixedClassAtTheDesignSizeAndAWideWindow) {
+    const PictureCase kCases[] = {{"rollcall_mode_design", true, Size(640, 1136)},
+                                  {"rollcall_mode_wide", true, Size(1920, 1080)},
+                                  {"team_assistant_design", false, Size(640, 1136)},
+                                  {"team_assistant_wide", false, Size(1920, 1080)}};
+    for (const PictureCase& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        MakeWorld(c.window);
+        CacheMembers({"王小明", "李佳穎", "張家豪", "劉怡君", "陳冠宇", "楊雅婷", "黃柏翰", "吳欣妤", "Emily Chen",
+                      "Jason Lin", "Sophia Wang"},
+                     {"", "素食 Vegetarian", "", "", "氣喘，隨身攜帶吸入器", "", "", "暈車，請坐前排", "", "Peanut allergy"});
+        RollCallScene* pScreen = Open(c.bMode);
+        BluetoothReady();
+        HearNear({1, 2, 3, 4, 5, 6});
+        Seconds(0.5);
+        if (c.bMode) Tap((WinSize().width / 2 - 152) / 2, 45);  // lock who is here
+        Seconds(10);
+        HearNear({1, 2, 3, 4});  // 5 and 6 walk away
+        Seconds(7);
+        TapNode(Cell(pScreen, 108));  // set by hand
+        Seconds(0.5);
+        ASSERT_EQ(Member(pScreen, 105)->m_nState, c.bMode ? rolltest::P : rolltest::A);
+        m_pWorld->Png(c.pszName);
+        // Black text on the count bar, whatever its picture.
+        const Label* pCount = pScreen->GetCountLabel();
+        const Vec2 origin = pCount->convertToWorldSpace(Vec2());
+        bool bDark = false;
+        for (float x = origin.x; x < origin.x + pCount->contentSize().width && !bDark; x += 1)
+            for (float y = origin.y; y < origin.y + pCount->contentSize().height && !bDark; y += 1)
+                bDark = m_pWorld->At(x, y).r < 40;
+        EXPECT_TRUE(bDark) << "the count label is drawn";
+    }
+}
+
 }  // namespace
 }  // namespace rollui

@@ -58,7 +58,7 @@ struct StandIn {
 // Roughly the sizes the screens are drawn for.
 inline const std::vector<StandIn>& StandIns() {
     static const std::vector<StandIn> kStandIns = {
-        {"bg_main.png", 64, 64, 0xE8EEF2},         {"top_bar.png", 64, 72, 0x2E7D9A},
+        {"bg_main.png", 64, 114, 0xE8EEF2},         {"top_bar.png", 64, 72, 0x2E7D9A},
         {"top_back.png", 56, 56, 0xF5F5F5},        {"KT_edit_btm.png", 80, 80, 0xF5F5F5},
         {"ms_features_top_bar.png", 64, 49, 0x4A9BB8}, {"ms_named_top_bar.png", 64, 72, 0xFFFFFF},
         {"ms_named_top_bar_symbol.png", 44, 44, 0x2E7D9A}, {"ms_named_btm.png", 220, 70, 0xF28C28},
