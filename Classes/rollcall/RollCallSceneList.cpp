@@ -73,7 +73,6 @@ void RollCallScene::UpdateClientData() {
     m_pContainer->removeChildByTag(kListMenuTag);
     ScrollMenu* pMenu = ScrollMenu::create();
     pMenu->setScollViewRect(m_pScrollView->worldBoundingBox());
-    m_pContainer->addChild(pMenu, 0, kListMenuTag);
 
     m_cache.BeginRedraw();
     bool bAbsentWarning = false, bPresentWarning = false;
@@ -89,6 +88,9 @@ void RollCallScene::UpdateClientData() {
     const float fEnd = DrawClients(pMenu, ROLLCALL_STATE_PRESENT, "ms_named_edge02.png",
                                    fPresentHeader - kHeaderToCells, bPresentWarning);
     m_cache.EndRedraw();
+    // Put on the stage once it is whole: one walk over the new list instead
+    // of one per node added.
+    m_pContainer->addChild(pMenu, 0, kListMenuTag);
 
     // The menu hangs from the container's top; everything in it lies below.
     const float fHeight = -fEnd;
