@@ -20,7 +20,8 @@ GroupScene* s_pCurrent = nullptr;
 constexpr const char* kClassListNotification = "PostGetClassList";
 constexpr float kFontSize = 30;
 constexpr float kTopBarHeight = 72;
-// The list starts below the hint and ends 5 points above the bottom.
+// The list's view stands 5 points above the bottom and is 130 points shorter
+// than the window, so it ends below the hint.
 constexpr float kListBottom = 5;
 constexpr float kListTopMargin = 130;
 // The first item's top lies this far below the top of the list.
@@ -42,8 +43,8 @@ void GroupScene::dimissLoading() {
     if (s_pCurrent) s_pCurrent->dimissLoadingPage();
 }
 
+// The class-list subscription ends with the object (engine::Ref drops it).
 GroupScene::~GroupScene() {
-    NotificationCenter::instance().removeObserver(this, kClassListNotification);
     if (s_pCurrent == this) s_pCurrent = nullptr;
 }
 
