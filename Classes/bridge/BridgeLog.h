@@ -1,7 +1,7 @@
 // Diagnostic lines of the bridge ("text = ..." for every beacon report, the
-// stored distance class). The file logger installs itself as the sink when it
-// starts; without a sink nothing is formatted, so the platform threads that
-// deliver reports pay nothing for lines nobody keeps.
+// stored distance class). Start-up installs the file logger as the sink
+// (WirePlatformIntoCore); without a sink nothing is formatted, so the platform
+// threads that deliver reports pay nothing for lines nobody keeps.
 #pragma once
 
 namespace BridgeLog {

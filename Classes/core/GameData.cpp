@@ -1,10 +1,11 @@
 #include "core/GameData.h"
 
-#include "bridge/ObjCalls.h"
 #include "core/Utils.h"
 #include "core/sqliteDB.h"
 
 GameData* GameData::s_pInstance = nullptr;
+GameData::SecretCall GameData::s_pProtectSecret = nullptr;
+GameData::SecretCall GameData::s_pUnprotectSecret = nullptr;
 
 GameData* GameData::Share() {
     if (!s_pInstance) s_pInstance = new GameData();
@@ -21,12 +22,17 @@ void GameData::Destroy() {
     s_pInstance = nullptr;
 }
 
+void GameData::SetSecretProtector(SecretCall pProtect, SecretCall pUnprotect) {
+    s_pProtectSecret = pProtect;
+    s_pUnprotectSecret = pUnprotect;
+}
+
 std::string GameData::ProtectLogin(const std::string& strPassword) {
     if (strPassword.empty()) return std::string();
     std::string strProtected;
     // Without a key store the password is not kept: plain or Base64 text on
     // the device would give it to anyone who copies the database file.
-    if (!ObjCalls::ProtectSecret(strPassword, strProtected)) return std::string();
+    if (!s_pProtectSecret || !s_pProtectSecret(strPassword, strProtected)) return std::string();
     return strProtected;
 }
 
@@ -36,7 +42,7 @@ std::string GameData::RecoverLogin(const std::string& strStored) {
     // that is Base64 throughout was written by an earlier installation.
     if (IsBase64Text(strStored)) return base64_decode(strStored);
     std::string strPassword;
-    if (!ObjCalls::UnprotectSecret(strStored, strPassword)) return std::string();
+    if (!s_pUnprotectSecret || !s_pUnprotectSecret(strStored, strPassword)) return std::string();
     return strPassword;
 }
 

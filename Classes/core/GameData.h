@@ -4,7 +4,9 @@
 //
 // The password ("account_login") is stored only in the protected form the
 // platform's key store makes; when no key store is available it is not
-// stored at all and the teacher types it again. It is never logged.
+// stored at all and the teacher types it again. It is never logged. The key
+// store reaches the settings through SetSecretProtector, which start-up calls,
+// so the settings need nothing of the platform layer.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +30,13 @@ public:
     static GameData* Share();
     static int Create();
     static void Destroy();
+
+    // One call of the key store: the protected form of a text, or the text of
+    // a protected form; false when the key store cannot do it.
+    using SecretCall = bool (*)(const std::string& strIn, std::string& strOut);
+    // Kept across Destroy(): it belongs to the process, not to one instance.
+    // Null calls (the default) mean no key store: the password is not stored.
+    static void SetSecretProtector(SecretCall pProtect, SecretCall pUnprotect);
 
     int LoadSetting();
     // All twelve keys in one transaction: a new account name never sits
@@ -68,4 +77,6 @@ private:
     bool ForgetsPassword() const { return m_nAccountType == 2 && !m_bAccountFlag; }
 
     static GameData* s_pInstance;
+    static SecretCall s_pProtectSecret;
+    static SecretCall s_pUnprotectSecret;
 };

@@ -7,13 +7,12 @@
 #include <ctime>
 
 #include "engine/base/Clock.h"
-#include "bridge/BridgeLog.h"
-#include "bridge/ObjCalls.h"
 #include "core/Utils.h"
 #include "engine/fs/FileUtils.h"
 
 LogUtil* LogUtil::pLog = nullptr;
 engine::RefPtr<LogUtil> LogUtil::s_refLog;
+std::atomic<LogUtil::BaseDirSource> LogUtil::s_pBaseDirSource{nullptr};
 
 namespace {
 
@@ -54,14 +53,11 @@ LogUtil* LogUtil::getInstance() {
     if (!pLog) {
         s_refLog = engine::Factory::make<LogUtil>();
         pLog = s_refLog.get();
-        // The bridge's diagnostic lines go through the same switch and threshold.
-        BridgeLog::SetSink(&LogUtil::BridgeSink);
     }
     return pLog;
 }
 
 void LogUtil::Destroy() {
-    BridgeLog::SetSink(nullptr);
     pLog = nullptr;
     s_refLog.reset();
 }
@@ -71,7 +67,9 @@ bool LogUtil::init() {
     return true;
 }
 
-void LogUtil::BridgeSink(int nLevel, const char* pszTag, const char* pszMessage) {
+void LogUtil::SetBaseDirSource(BaseDirSource pSource) { s_pBaseDirSource.store(pSource); }
+
+void LogUtil::WriteForeignLine(int nLevel, const char* pszTag, const char* pszMessage) {
     LogUtil* pLogger = pLog;
     if (pLogger && pszMessage) pLogger->writeLog(static_cast<LEVEL_TYPE>(nLevel), pszTag, "%s", pszMessage);
 }
@@ -81,7 +79,8 @@ bool LogUtil::Passes(LEVEL_TYPE eLevel, const char* pszFormat) const {
 }
 
 std::string LogUtil::getDirPath() {
-    std::string strBase = GetSDCardPath();
+    const BaseDirSource pSource = s_pBaseDirSource.load();
+    std::string strBase = pSource ? pSource() : std::string();
     Console("SDCARD=%s\n", strBase);
     // Before the platform reports its path, the writable directory is the one
     // place we know is ours; the working directory may be anywhere.
@@ -122,6 +121,16 @@ void LogUtil::putLog(LEVEL_TYPE eLevel, const char* pszFormat, ...) {
     std::string strMessage = FormatMessage(pszFormat, args);
     va_end(args);
     AppendLine("[" + LocalStamp("%Y-%m-%d %T") + "][" + LevelName(eLevel) + "]:" + strMessage + "\n");
+}
+
+void LogUtil::putLogAt(LEVEL_TYPE eLevel, const char* pszFile, int nLine, const char* pszFunction,
+                       const char* pszFormat, ...) {
+    if (!Passes(eLevel, pszFormat)) return;
+    va_list args;
+    va_start(args, pszFormat);
+    const std::string strMessage = FormatMessage(pszFormat, args);
+    va_end(args);
+    putLog(eLevel, "[(%s:%d)(%s)] %s", pszFile, nLine, pszFunction ? pszFunction : "", strMessage.c_str());
 }
 
 void LogUtil::WriteTagged(LEVEL_TYPE eLevel, const char* pszTag, const std::string& strMessage) {

@@ -1,6 +1,7 @@
 // The file logger: one line per call, appended to one file per local day in
-// the "log" directory below the SD-card path the platform reported. Start-up
-// switches it off, so by default nothing is written.
+// the "log" directory below the SD-card path the platform reported (through
+// SetBaseDirSource, which start-up calls). Start-up switches it off, so by
+// default nothing is written.
 //
 // Never pass it a password, a cookie or a signature: what it writes is plain
 // text on shared storage.
@@ -29,6 +30,17 @@ public:
     // Held here from the first getInstance(); null before.
     static LogUtil* pLog;
 
+    // The directory the "log" directory goes below; "" while the platform has
+    // not reported one. Kept across Destroy(): it belongs to the process.
+    using BaseDirSource = std::string (*)();
+    // Null (the default) or an empty answer: the writable directory.
+    static void SetBaseDirSource(BaseDirSource pSource);
+
+    // A line of another layer with its own level and tag, e.g. the platform
+    // bridge's diagnostics: through the same switch and threshold as our own,
+    // dropped while no logger exists. Safe on any thread.
+    static void WriteForeignLine(int nLevel, const char* pszTag, const char* pszMessage);
+
     void setEnable(bool bEnable) { m_bEnable = bEnable; }
     bool getEnable() const { return m_bEnable; }
     void setLevelCtrl(LEVEL_TYPE eLevel) { m_eLevel = eLevel; }
@@ -42,6 +54,10 @@ public:
     // "[time]-[Level]-[tag]-[Msg:message]", also printed to the console.
     void writeLog(LEVEL_TYPE eLevel, const char* pszTag, const char* pszFormat, ...)
         __attribute__((format(printf, 4, 5)));
+    // putLog with the place of the call: "[(file:line)(function)] message",
+    // the message formatted at the same level. Use it through LOG_AT.
+    void putLogAt(LEVEL_TYPE eLevel, const char* pszFile, int nLine, const char* pszFunction, const char* pszFormat,
+                  ...) __attribute__((format(printf, 6, 7)));
     // Level Info and tag "non", written even when the logger is off.
     void writeLog(const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
 
@@ -58,11 +74,17 @@ private:
     bool Passes(LEVEL_TYPE eLevel, const char* pszFormat) const;
     void AppendLine(const std::string& strLine);
     void WriteTagged(LEVEL_TYPE eLevel, const char* pszTag, const std::string& strMessage);
-    static void BridgeSink(int nLevel, const char* pszTag, const char* pszMessage);
 
     // Atomic because the bridge's lines arrive on platform threads.
     std::atomic<bool> m_bEnable{true};
     std::atomic<LEVEL_TYPE> m_eLevel{LEVEL_NONE};
 
     static engine::RefPtr<LogUtil> s_refLog;
+    // Atomic because foreign lines ask for the directory on their own threads.
+    static std::atomic<BaseDirSource> s_pBaseDirSource;
 };
+
+// Logs a message with the source file and line of the call and the given
+// function name.
+#define LOG_AT(level, function, ...) \
+    LogUtil::getInstance()->putLogAt((level), __FILE__, __LINE__, (function), __VA_ARGS__)

@@ -1,5 +1,7 @@
 #include "ui/Widgets.h"
 
+#include "bridge/CCObjCalls.h"
+#include "core/GameData.h"
 #include "core/Pictures.h"
 #include "engine/action/Actions.h"
 
@@ -43,4 +45,25 @@ void SqueezeToWidth(Label* pLabel, float fMaxWidth) {
     pLabel->setScale(1);
     const float fWidth = pLabel->contentSize().width;
     if (fWidth > fMaxWidth && fWidth > 0) pLabel->setScaleX(fMaxWidth / fWidth);
+}
+
+std::string VersionText(const std::string& strVersion, int nServerType) {
+    switch (nServerType) {
+        case 1: return strVersion + "(Test)";
+        case 2: return strVersion + "(UAT)";
+        default: return strVersion;
+    }
+}
+
+void ShowVersionLabel(Node* pScreen, int nTag, int nZOrder) {
+    const std::string strText = VersionText(CCObjCalls::Share()->GetAppVersion(), GameData::Share()->m_nServerType);
+    if (auto* pShown = dynamic_cast<Label*>(pScreen->getChildByTag(nTag))) {
+        pShown->setString(strText);
+        return;
+    }
+    Label* pLabel = Label::createWithSystemFont(strText, kSystemFont, 20);
+    pLabel->setColor(Color3B::black());
+    pLabel->setAnchorPoint(Vec2(0, 0));
+    pLabel->setPosition(0, 0);
+    pScreen->addChild(pLabel, nZOrder, nTag);
 }

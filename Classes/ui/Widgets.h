@@ -2,6 +2,8 @@
 // label, the turning spinner, and squeezing a label into a width.
 #pragma once
 
+#include <string>
+
 #include "engine/base/Color.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
@@ -22,3 +24,11 @@ engine::Sprite* CreateSpinner();
 
 // Back to scale 1, then narrowed in x only so it is no wider than fMaxWidth.
 void SqueezeToWidth(engine::Label* pLabel, float fMaxWidth);
+
+// The platform's version text, marked "(Test)" on the test server (type 1)
+// and "(UAT)" on the acceptance-test server (type 2).
+std::string VersionText(const std::string& strVersion, int nServerType);
+// The version label of the login screen and the main menu: the reported
+// version, marked by the server type, at the screen's bottom left (system
+// font 20, black) under nTag; an existing one gets the new text.
+void ShowVersionLabel(engine::Node* pScreen, int nTag, int nZOrder);

@@ -19,6 +19,7 @@ HeadlessBackend::HeadlessBackend(Size frameSize, double startTime) {
 HeadlessBackend::~HeadlessBackend() { Director::instance().reset(); }
 
 bool HeadlessBackend::launch(Application& application) {
+    m_application = &application;
     application.initSurfaceAttributes();
     return application.applicationDidFinishLaunching();
 }
@@ -81,6 +82,23 @@ void HeadlessBackend::pressBack() {
 void HeadlessBackend::typeText(const std::string& utf8) { TextInput::instance().insertText(utf8); }
 void HeadlessBackend::pressBackspace() { TextInput::instance().deleteBackward(); }
 void HeadlessBackend::pressReturn() { TextInput::instance().insertReturn(); }
+
+void HeadlessBackend::enterBackground() {
+    if (m_inBackground || !m_application) return;
+    m_inBackground = true;
+    if (m_touching) {
+        // A touch the background interrupts is cancelled, not a tap.
+        m_touching = false;
+        Director::instance().eventDispatcher().touchCancelled(m_touch);
+    }
+    m_application->applicationDidEnterBackground();
+}
+
+void HeadlessBackend::enterForeground() {
+    if (!m_inBackground || !m_application) return;
+    m_inBackground = false;
+    m_application->applicationWillEnterForeground();
+}
 
 bool HeadlessBackend::renderToPng(const std::string& path) {
     OffscreenRenderer renderer(Director::instance().frameSize());

@@ -41,10 +41,17 @@ public:
     void pressBackspace();
     void pressReturn();
 
+    // The application goes to the background (a phone's home button, a
+    // minimised window) and comes back; the launched application hears both.
+    void enterBackground();
+    void enterForeground();
+
     // Draws the current frame (without stepping) into a PNG of the frame size.
     bool renderToPng(const std::string& path);
 
 private:
+    Application* m_application = nullptr;
+    bool m_inBackground = false;
     Touch m_touch;
     bool m_touching = false;
     long m_frameLimit = 60L * 60 * 60;  // an hour of frames

@@ -1,7 +1,7 @@
 // Shared by the core tests: a fresh temporary directory per test that serves
-// as writable directory and resource root, every core singleton reset before
-// and after, a chosen time zone, and a raw look at the database file that
-// does not go through the code under test.
+// as writable directory and resource root, every core singleton and the
+// platform wiring reset before and after, a chosen time zone, and a raw look
+// at the database file that does not go through the code under test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,8 +15,10 @@
 #include <sstream>
 #include <string>
 
-#include "engine/base/Clock.h"
+#include "PlatformWiring.h"
+#include "bridge/BridgeLog.h"
 #include "bridge/ObjCalls.h"
+#include "engine/base/Clock.h"
 #include "core/GameData.h"
 #include "core/LocalizedString.h"
 #include "core/LogUtil.h"
@@ -41,6 +43,11 @@ inline void ResetCoreSingletons() {
     LogUtil::Destroy();
     ResetMusicState();
     ObjCalls::SetSDCardPath("");
+    // What WirePlatformIntoCore installs: a test that wants the platform
+    // behind the core wires it itself.
+    GameData::SetSecretProtector(nullptr, nullptr);
+    LogUtil::SetBaseDirSource(nullptr);
+    BridgeLog::SetSink(nullptr);
 }
 
 // One statement on the file with a connection of its own; the first column

@@ -1,6 +1,7 @@
-// Settings and the account in the store. These tests run without a JVM, so
-// the platform key store is not available; the password's round trip through
-// a real key store is in tests/core_keystore.
+// Settings and the account in the store, wired to the platform bridge as
+// start-up wires them. These tests run without a JVM, so the platform key
+// store is not available; the password's round trip through a real key store
+// is in tests/core_keystore.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,7 +15,13 @@
 namespace coretest {
 namespace {
 
-using GameDataTest = CoreTest;
+class GameDataTest : public CoreTest {
+protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        WirePlatformIntoCore();
+    }
+};
 
 const std::vector<std::string> kSaveOrder = {
     "mus_on",       "sfx_on",        "qrl_on",       "deltaTime",   "account_first", "account_name",
@@ -130,6 +137,18 @@ TEST_F(GameDataTest, WithoutAKeyStoreThePasswordIsNotStoredAtAll) {
     EXPECT_EQ(strFile.find("s3cret-Passw0rd"), std::string::npos);
     EXPECT_EQ(strFile.find(base64_encode(std::string("s3cret-Passw0rd"))), std::string::npos);
     GameData::Destroy();
+    GameData::Share()->LoadSetting();
+    EXPECT_EQ(GameData::Share()->m_strAccountLogin, "");
+}
+
+TEST_F(GameDataTest, WithNoKeyStoreInstalledThePasswordIsNotStoredOrRecovered) {
+    GameData::SetSecretProtector(nullptr, nullptr);
+    FillSettings(*GameData::Share());
+    GameData::Share()->SaveSetting();
+    EXPECT_EQ(RawValue(DbPath(), "account_login"), std::optional<std::string>(""));
+    sqliteDB::Share()->setStringForKey("account_login", "qtks1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
+    GameData::Destroy();
+    GameData::Share()->m_strAccountLogin = "stale";
     GameData::Share()->LoadSetting();
     EXPECT_EQ(GameData::Share()->m_strAccountLogin, "");
 }

@@ -1,5 +1,6 @@
-// The file logger, with the SD-card path in a temporary directory and the
-// clock under the test's hand.
+// The file logger, wired to the platform bridge as start-up wires it, with
+// the SD-card path in a temporary directory and the clock under the test's
+// hand.
 
 #include <sys/stat.h>
 
@@ -21,6 +22,7 @@ class LogUtilTest : public CoreTest {
 protected:
     void SetUp() override {
         CoreTest::SetUp();
+        WirePlatformIntoCore();
         m_strSdCard = m_strDir + "sdcard/";
         fs::create_directories(m_strSdCard);
         ObjCalls::SetSDCardPath(m_strSdCard.c_str());
@@ -182,8 +184,20 @@ TEST_F(LogUtilTest, TheBridgesLinesFollowTheSwitchAndTheThreshold) {
     BridgeLog::Write(BridgeLog::kDebug, "text = %s", "dropped");
     BridgeLog::Write(BridgeLog::kInfo, "text = %s", "{\"uuid\":\"a\"}");
     EXPECT_EQ(Today(), "[2016-03-09 14:05:07]-[Info]-[ObjCalls]-[Msg:text = {\"uuid\":\"a\"}]\n");
+    // Without a logger the lines are dropped; they do not make one.
     LogUtil::Destroy();
-    EXPECT_FALSE(BridgeLog::IsOn());
+    BridgeLog::Write(BridgeLog::kError, "text = %s", "after");
+    EXPECT_EQ(LogUtil::pLog, nullptr);
+    EXPECT_EQ(Today(), "[2016-03-09 14:05:07]-[Info]-[ObjCalls]-[Msg:text = {\"uuid\":\"a\"}]\n");
+}
+
+TEST_F(LogUtilTest, WithoutThePlatformsDirectoryLogsGoToTheWritableDirectory) {
+    LogUtil::SetBaseDirSource(nullptr);  // the SD-card path stays reported, but nobody asks for it
+    LogUtil* pLog = On();
+    pLog->putLog(LEVEL_INFO, "own");
+    EXPECT_EQ(pLog->getDirPath(), m_strDir + "log/");
+    EXPECT_EQ(ReadText(m_strDir + "log/2016-03-09.txt"), "[2016-03-09 14:05:07][Info]:own\n");
+    EXPECT_FALSE(fs::exists(LogDir()));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The saved password through the real platform key store: the process's JVM
 // (tests/support/TestJvm.h) runs the desktop platform layer (platform.jar),
-// and the bridge takes its class references through our JNI_OnLoad, as it
-// does when Java loads the library. A program of its own, because a process
+// the bridge takes its class references through our JNI_OnLoad, as it does
+// when Java loads the library, and the settings reach the key store through
+// the wiring start-up installs. A program of its own, because a process
 // can start only one JVM.
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "PlatformWiring.h"
 #include "core/CoreTestSupport.h"
 #include "core/GameData.h"
 #include "core/Utils.h"
@@ -51,6 +53,7 @@ class KeyStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         StartJvm();
+        WirePlatformIntoCore();
         m_strDir = MakeTempDir("qortravel-keystore-store");
         engine::FileUtils::instance().reset();
         engine::FileUtils::instance().setWritablePath(m_strDir);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "PlatformWiring.h"
 #include "bridge/ObjCalls.h"
 #include "net/CurlDebug.h"
 #include "net/GzipInflater.h"
@@ -43,6 +44,7 @@ class XnPostUrlDebugLog : public xntest::NetTest {
 protected:
     void SetUp() override {
         xntest::NetTest::SetUp();
+        WirePlatformIntoCore();  // the log below the SD-card path, as on the phone
         ObjCalls::SetSDCardPath(m_strDir.c_str());
         LogUtil::getInstance()->setEnable(true);
         LogUtil::getInstance()->setLevelCtrl(LEVEL_DEBUG);

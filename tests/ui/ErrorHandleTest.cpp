@@ -80,7 +80,7 @@ TEST_F(ErrorHandleTest, TheSpinnerTurnsAndADescriptionSitsBelowIt) {
     LoadingLayer* pWithout = LoadingLayer::create(false);
     m_pScene->addChild(pWith);
     m_pScene->addChild(pWithout);
-    EXPECT_EQ(pWith->childCount(), 2u);     // the dimming and the spinner
+    ASSERT_EQ(pWith->childCount(), 2u);     // the dimming and the spinner
     EXPECT_EQ(pWithout->childCount(), 1u);  // the dimming only
     Node* pSpinner = pWith->children()[1].get();
     EXPECT_EQ(pSpinner->position(), Vec2(320, 568));
