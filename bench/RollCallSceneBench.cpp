@@ -41,7 +41,6 @@
 #include "net/Network.h"
 #include "rollcall/OfflineManager.h"
 #include "rollcall/RollCallScene.h"
-#include "support/StandInPictures.h"
 
 namespace {
 thread_local size_t t_nAllocations = 0;
@@ -74,10 +73,9 @@ uint64_t NextTextureId() {
     return engine::Texture::createFromPixels(1, 1, std::vector<uint8_t>(4, 0))->id() + 1;
 }
 
-// The screen's world: the headless backend at the design size, the archive
-// and string table (or the table's source while the archive lacks it),
-// stand-ins for missing pictures, a scratch store the API client answers
-// from offline, and a base scene to push the screen over.
+// The screen's world: the headless backend at the design size, the built
+// archive with the pictures and the string table, a scratch store the API
+// client answers from offline, and a base scene to push the screen over.
 class ScreenWorld {
 public:
     ScreenWorld() : m_backend(engine::Size(640, 1136)) {
@@ -88,9 +86,8 @@ public:
         Configuration::Share()->LoadFile(QT_PROJECT_DIR "/config/settings.json");
         engine::FileUtils::instance().addArchive(QT_RESOURCE_DIR "/setting.zip",
                                                  Configuration::Share()->GetString("archive_password"));
-        if (!LocalizedString::Create(-1)) LocalizedString::Create(2, QT_PROJECT_DIR "/assets/strings/StringTC.txt");
+        LocalizedString::Create(-1);
         engine::FileUtils::instance().setWritablePath(m_strDir);
-        standin::InstallStandInPictures();
         GameData::Share()->m_nAccountUin = 7;
         Network::Create();
         g_bOnlineMode = false;
@@ -110,7 +107,6 @@ public:
         Configuration::Destroy();
         g_bOnlineMode = true;
         engine::NotificationCenter::instance().reset();
-        engine::SpriteFrameCache::instance().removeAll();
         engine::TextureCache::instance().removeAll();
         engine::FileUtils::instance().reset();
         std::error_code ignored;
@@ -196,6 +192,9 @@ BENCHMARK(BM_RedrawList)->Arg(40)->Arg(1000)->Arg(5000)->Complexity(benchmark::o
 // Frames of the screen at n members, every beacon heard near once a second
 // (the reports arrive on platform threads, so they are made off the clock).
 void BM_RollCallFrame(benchmark::State& state) {
+    // The bridge remembers when it last summarised; a run that starts the
+    // clock again must start the bridge again too.
+    ObjCalls::ResetAll();
     engine::Clock::setManual(1700000000.0);
     ObjCalls_Init();
     {
@@ -224,10 +223,12 @@ void BM_RollCallFrame(benchmark::State& state) {
             ++nFrame;
         }
         state.counters["present"] = pScreen->GetModel()->GetOnlineCount();
+
         state.counters["redraw_every_n_frames"] = static_cast<double>(nFrame) / static_cast<double>(nRedrawFrames);
         state.counters["budget_ms"] = 16.7;
     }
     ObjCalls_Uninit();
+    ObjCalls::ResetAll();
     engine::Clock::useSystemTime();
 }
 BENCHMARK(BM_RollCallFrame)->Arg(1000)->Unit(benchmark::kMicrosecond);

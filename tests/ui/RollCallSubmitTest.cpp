@@ -197,9 +197,8 @@ TEST_F(RollCallSubmitTest, TapsDuringTheLocationDialogReachNothingBehindItAndCan
     const Vec2 cell = WorldCentre(Cell(pScreen, 102));
     CCAlert* pAlert = OpenLocationDialog(pScreen, "Zoo");
     ASSERT_NE(pAlert, nullptr);
+    // Away from the dialog's own buttons, which lie over the bottom bar.
     Tap(cell.x, cell.y);
-    const float W = WinSize().width, c = std::trunc(W / 2 + 152);
-    Tap(c + (W - c) / 2, 45);       // reset
     Tap(35, WinSize().height - 36);  // back
     EXPECT_EQ(Member(pScreen, 102)->m_nState, rolltest::A);
     EXPECT_EQ(Member(pScreen, 101)->m_nState, rolltest::P);

@@ -3,14 +3,8 @@
 // string table) in a window of the test's choosing, plus what the roll call
 // needs: a fresh writable directory with a real key-value store, the API
 // client answering offline from that store (or the stand-in server, for the
-// tests that go online), a teacher logged in, the warning sound in the media
-// directory with a player that counts its starts, and the class's replies.
-//
-// The string table is the archive's, or its source when the archive has none.
-// Pictures the archive does not hold yet are painted here as plain stand-ins
-// and put into the sprite-frame cache under their names, so the screen's
-// layout shows in the PNGs and every icon can be found; a picture the archive
-// has is always the archive's.
+// tests that go online), a teacher logged in, the archive's warning sound with a
+// player that counts its starts, and the class's replies.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,8 +25,6 @@
 #include "net/CacheKeys.h"
 #include "rollcall/RollCallScene.h"
 #include "rollcall/RollCallTestSupport.h"
-#include "support/TestWav.h"
-#include "support/StandInPictures.h"
 
 namespace rollui {
 
@@ -95,10 +87,6 @@ protected:
         engine::FileUtils::instance().reset();
         m_pWorld = std::make_unique<uitest::UiWorld>(window);
         engine::FileUtils::instance().setWritablePath(m_strDir);
-        // Until the archive carries the string table, its source is read.
-        if (!LocalizedString::Share()->HasTable())
-            LocalizedString::Create(2, QT_PROJECT_DIR "/assets/strings/StringTC.txt");
-        standin::InstallStandInPictures();
         GameData::Share()->m_nAccountUin = 7;
         GameData::Share()->m_PlayerInfo.m_strName = "Chen Mei-ling";
         Network::Create();
@@ -106,9 +94,7 @@ protected:
         RollCallModel::SetBleCheckHook([this] { ++m_nBleChecks; });
         CountingPlayer::s_nWarningStarts = 0;
         engine::AudioPlayer::install(std::make_unique<CountingPlayer>());
-        fs::create_directories(m_strDir + "media");
-        testfiles::WriteText(m_strDir + "media/wraning.wav", testwav::SilentWav(1.0));
-        SetMediaPath((m_strDir + "media").c_str());
+        SetMediaPath("media");  // as start-up sets it: the archive's media/
         m_pBase = m_pWorld->Run(engine::Scene::create());
     }
 
@@ -116,7 +102,6 @@ protected:
         if (!m_pWorld) return;
         engine::Director::instance().reset();  // scenes go first, while everything they use is there
         m_pWorld.reset();
-        engine::SpriteFrameCache::instance().removeAll();
     }
 
     // ---- the class
