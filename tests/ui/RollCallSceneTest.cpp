@@ -426,6 +426,26 @@ TEST_F(RollCallSceneTest, ATimeoutInTeamAssistantModeBlinksAndStartsTheSoundOnce
     EXPECT_EQ(CountingPlayer::s_nWarningStarts, 1);
 }
 
+// A lost member set present by hand keeps its warning icon (only being heard
+// clears it); the sound follows the absent members alone.
+TEST_F(RollCallSceneTest, TheSoundStopsWithTheLastAbsentWarningEvenWhilePresentMembersStillShowTheirIcon) {
+    CacheNumbered(2);
+    RollCallScene* pScreen = Open(false);
+    BluetoothReady();
+    HearNear({1, 2});
+    Seconds(16.5);
+    ASSERT_TRUE(IsPlayingMusic());
+    TapNode(Cell(pScreen, 101));
+    Seconds(0.5);
+    EXPECT_FALSE(IsInAbsentSection(pScreen, 101));
+    EXPECT_NE(WarningIcon(pScreen, 101), nullptr);
+    EXPECT_TRUE(IsPlayingMusic()) << "102 is still lost";
+    TapNode(Cell(pScreen, 102));
+    Seconds(0.5);
+    EXPECT_NE(WarningIcon(pScreen, 102), nullptr);
+    EXPECT_FALSE(IsPlayingMusic());
+}
+
 TEST_F(RollCallSceneTest, InRollCallModeATimeoutNeverWarns) {
     CacheNumbered(3);
     RollCallScene* pScreen = Open(true);
@@ -441,8 +461,11 @@ TEST_F(RollCallSceneTest, InRollCallModeATimeoutNeverWarns) {
 
 // ---------------------------------------------------------------- the cost of a redraw
 
+// More members than the engine's own text cache keeps pictures for: only
+// the screen's caption cache keeps a redraw from rendering them again.
 TEST_F(RollCallSceneTest, RedrawingAnUnchangedClassMakesNoTexture) {
-    CacheNumbered(40);
+    const int nMembers = static_cast<int>(TextRenderer::kCachedPictures) + 100;
+    CacheNumbered(nMembers);
     RollCallScene* pScreen = Open(false);
     BluetoothReady();
     HearNear({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
@@ -450,10 +473,10 @@ TEST_F(RollCallSceneTest, RedrawingAnUnchangedClassMakesNoTexture) {
     TapNode(Cell(pScreen, 111));
     Seconds(0.5);
     const uint64_t nBefore = NextTextureId();
-    for (int i = 0; i < 3; ++i) pScreen->UpdateClientData();
+    for (int i = 0; i < 2; ++i) pScreen->UpdateClientData();
     EXPECT_EQ(NextTextureId() - nBefore, 1u) << "only the probe itself";
-    EXPECT_EQ(pScreen->GetListCache().CaptionCount(), 40u);
-    EXPECT_EQ(Cells(pScreen).size(), 40u);
+    EXPECT_EQ(pScreen->GetListCache().CaptionCount(), static_cast<size_t>(nMembers));
+    EXPECT_EQ(Cells(pScreen).size(), static_cast<size_t>(nMembers));
 }
 
 // ---------------------------------------------------------------- other controls
