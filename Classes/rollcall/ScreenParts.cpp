@@ -49,6 +49,12 @@ Label* TextLabel(const std::string& strText, float fSize, Color3B color) {
     return pLabel;
 }
 
+std::string FormatNumbers(const char* pszFormat, int nFirst, int nSecond) {
+    char szText[1024];
+    std::snprintf(szText, sizeof szText, pszFormat ? pszFormat : "", nFirst, nSecond);
+    return szText;
+}
+
 std::string LevelTimeText() {
     char szText[1024];
     std::snprintf(szText, sizeof szText, LocalText("rollcall_show_level_time"), static_cast<int>(TimeoutLevel::Get()));

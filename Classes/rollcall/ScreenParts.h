@@ -21,6 +21,9 @@ engine::MenuItemSprite* BoxButton(const char* pszPicture, float fWidth, float fH
                                   float fFontSize, engine::Color3B color, engine::MenuCallback callback);
 // A system-font label.
 engine::Label* TextLabel(const std::string& strText, float fSize, engine::Color3B color = engine::Color3B::white());
+// The format (a message of the string table, or "%d/%d") with two integers,
+// at most 1023 characters.
+std::string FormatNumbers(const char* pszFormat, int nFirst, int nSecond);
 // The level-time label's text: the timeout level in whole seconds.
 std::string LevelTimeText();
 // Places pChild at the centre of pParent's own rectangle and adds it.
