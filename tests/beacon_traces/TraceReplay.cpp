@@ -124,6 +124,7 @@ public:
         testjvm::LocalFrame frame;
         jclass cls = pEnv->FindClass(kSteppedClock);
         jobject clock = pEnv->NewObject(cls, pEnv->GetMethodID(cls, "<init>", "(D)V"), 0.0);
+        testjvm::detail::Threw("SteppedReplayClock");
         m_advance = pEnv->GetMethodID(cls, "advanceTo", "(D)V");
         m_clock = pEnv->NewGlobalRef(clock);
         Use(m_clock);

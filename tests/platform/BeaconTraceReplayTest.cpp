@@ -96,6 +96,7 @@ TEST_F(BeaconTraceReplay, SteppedClockDeliversWhatIsDueByEachStep) {
     testjvm::LocalFrame frame;
     jclass cls = env->FindClass(kSteppedClock);
     jobject clock = env->NewObject(cls, env->GetMethodID(cls, "<init>", "(D)V"), 100.0);
+    testjvm::detail::Threw("SteppedReplayClock");
     jmethodID advance = env->GetMethodID(cls, "advanceTo", "(D)V");
     testjvm::CallVoid(kScanner, "useClock", "(Lcom/vek/qortravel/desktop/ReplayClock;)V", clock);
     jvm->WriteSettings("http://127.0.0.1:9/api/api2/", R"("beacon_trace": "trace.csv")");
