@@ -1,8 +1,10 @@
 #include "desktop/HeadlessWalk.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "engine/scene/Director.h"
 #include "ui/LoginScene.h"
@@ -32,6 +34,14 @@ TScene* HeadlessWalk::WaitFor(double fSeconds) {
         m_backend.step(1, kFrame);
     }
     return nullptr;
+}
+
+void HeadlessWalk::WhileNetworkWorks(const std::function<bool()>& busy) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (busy() && std::chrono::steady_clock::now() < deadline) {
+        m_backend.step(1, kFrame);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 void HeadlessWalk::Png(const std::string& strName) {
@@ -79,7 +89,11 @@ int HeadlessWalk::Run() {
         std::fprintf(stderr, "qortravel: the main menu never came up\n");
         return 1;
     }
-    m_backend.advance(1.0);
+    // The avatar arrives over the network at its own pace, not the stepped
+    // clock's: frames go on, a few milliseconds apart, until its download
+    // layer has left.
+    WhileNetworkWorks([] { return MainScene::m_pMainScene && MainScene::m_pMainScene->getChildByTag(6); });
+    m_backend.advance(0.2);
     Png("main-menu");
     return 0;
 }

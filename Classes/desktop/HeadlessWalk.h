@@ -3,6 +3,7 @@
 // would, drawing each screen it reaches into a PNG.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "AppDelegate.h"
@@ -20,6 +21,8 @@ private:
     // running scene is a TScene; null when it never is.
     template <class TScene>
     TScene* WaitFor(double fSeconds);
+    // Steps frames, in step with the wall clock, while `busy` holds (at most 20 s).
+    void WhileNetworkWorks(const std::function<bool()>& busy);
     void Png(const std::string& strName);
     bool LogIn();
 

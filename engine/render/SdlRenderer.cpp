@@ -125,8 +125,13 @@ bool SdlRenderer::isUpright(const SDL_Vertex (&v)[4]) {
 void SdlRenderer::copyUpright(SDL_Texture* texture, const SDL_Vertex (&v)[4]) {
     const PixelClip& area = m_clips.empty() ? m_output : m_clips.back();
     const SDL_FPoint topLeft = v[0].position, bottomRight = v[3].position;
-    const float x0 = std::max(topLeft.x, float(area.x)), x1 = std::min(bottomRight.x, float(area.x + area.w));
-    const float y0 = std::max(topLeft.y, float(area.y)), y1 = std::min(bottomRight.y, float(area.y + area.h));
+    // Whole pixels, each edge rounded on its own: neighbours such as the
+    // slices of a nine-slice picture share an edge and must meet there
+    // without a gap or an overlap, at any scale of the view.
+    const float x0 = std::round(std::max(topLeft.x, float(area.x)));
+    const float x1 = std::round(std::min(bottomRight.x, float(area.x + area.w)));
+    const float y0 = std::round(std::max(topLeft.y, float(area.y)));
+    const float y1 = std::round(std::min(bottomRight.y, float(area.y + area.h)));
     if (x0 >= x1 || y0 >= y1) return;
     int textureWidth = 0, textureHeight = 0;
     SDL_QueryTexture(texture, nullptr, nullptr, &textureWidth, &textureHeight);

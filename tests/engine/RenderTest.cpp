@@ -313,6 +313,22 @@ TEST_F(RenderTest, AQuadReachingFarPastTheClipDrawsOnlyItsVisiblePart) {
     EXPECT_EQ(at(200, 10), kGreen);
 }
 
+// The slices of a nine-slice picture meet at edges that fall between pixels
+// once the view scales; no column of the background may show through.
+TEST_F(RenderTest, PicturesSharingAnEdgeBetweenPixelsLeaveNoGap) {
+    m_frame.drawDirectorFrame();
+    const std::string path = writePng("red.png", 4, 4, {{{0, 0, 4, 4}, kRed}});
+    Sprite* sprite = Sprite::create(path);
+    ASSERT_NE(sprite, nullptr);
+    Renderer& renderer = m_frame.renderer();
+    const Color4B white(255, 255, 255, 255);
+    const Rect whole(0, 0, 4, 4);
+    renderer.drawTexture(*sprite->texture(), whole, Quad{{10.6f, 100}, {50.4f, 100}, {10.6f, 140}, {50.4f, 140}},
+                         white);
+    renderer.drawTexture(*sprite->texture(), whole, Quad{{50.4f, 100}, {90, 100}, {50.4f, 140}, {90, 140}}, white);
+    for (int x = 11; x < 90; ++x) EXPECT_EQ(m_frame.pixelAt(x, 1136 - 120), kRed) << "column " << x;
+}
+
 // ---- the window backend, on SDL's invisible dummy devices
 
 class EndingApplication : public Application {

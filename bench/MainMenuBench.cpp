@@ -1,0 +1,95 @@
+// What the main menu costs: building it after a login (store load, layout,
+// pictures from the archive) up to its first frame on the stage, and one
+// frame while it waits for the teacher. The device is offline, so the server
+// type is not asked and no request goes out.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "bridge/ObjCalls.h"
+#include "core/Configuration.h"
+#include "core/GameData.h"
+#include "core/LocalizedString.h"
+#include "core/sqliteDB.h"
+#include "engine/backend/HeadlessBackend.h"
+#include "engine/fs/FileUtils.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "net/Network.h"
+#include "net/Reachability.h"
+#include "rollcall/OfflineManager.h"
+#include "ui/MainScene.h"
+
+namespace {
+
+// The world of a logged-in teacher: resources, strings, a scratch writable
+// directory with its store, no network connection.
+class MenuWorld {
+public:
+    MenuWorld() {
+        std::string strPattern = (std::filesystem::temp_directory_path() / "qortravel-menubench-XXXXXX").string();
+        if (mkdtemp(strPattern.data())) m_strDir = strPattern + "/";
+        Configuration::Share()->LoadFile(QT_PROJECT_DIR "/config/settings.json");
+        engine::FileUtils::instance().addArchive(QT_RESOURCE_DIR "/setting.zip",
+                                                 Configuration::Share()->GetString("archive_password"));
+        engine::FileUtils::instance().setWritablePath(m_strDir);
+        LocalizedString::Create(-1);
+        SetInternetProbe([] { return false; });
+        GameData::Share()->m_nAccountUin = 7;
+        GameData::Share()->m_PlayerInfo.m_strName = "Chen Mei-ling";
+        Network::Create();
+        ObjCalls::Create();
+    }
+    ~MenuWorld() {
+        engine::Director::instance().reset();
+        ObjCalls::ResetAll();
+        Network::Destroy();
+        OfflineManager::Destroy();
+        sqliteDB::Destroy();
+        GameData::Destroy();
+        LocalizedString::Destroy();
+        Configuration::Destroy();
+        SetInternetProbe(nullptr);
+        g_bOnlineMode = true;
+        engine::TextureCache::instance().removeAll();
+        engine::FileUtils::instance().reset();
+        std::error_code ignored;
+        if (!m_strDir.empty()) std::filesystem::remove_all(m_strDir, ignored);
+    }
+    bool IsReady() const { return !m_strDir.empty() && engine::FileUtils::instance().archiveCount() > 0; }
+
+    engine::HeadlessBackend m_backend;
+
+private:
+    std::string m_strDir;
+};
+
+// A new main menu replaces the last one, as each login does.
+void BM_BuildMainMenuToItsFirstFrame(benchmark::State& state) {
+    MenuWorld world;
+    if (!world.IsReady()) return state.SkipWithError("no scratch directory or no setting.zip");
+    engine::Director::instance().runWithScene(engine::Scene::create());
+    world.m_backend.step(1);
+    for (auto _ : state) {
+        engine::Director::instance().replaceScene(MainScene::create());
+        world.m_backend.step(1);
+    }
+    if (!MainScene::m_pMainScene || !MainScene::m_pMainScene->isRunning())
+        state.SkipWithError("the menu is not on the stage");
+}
+BENCHMARK(BM_BuildMainMenuToItsFirstFrame)->Unit(benchmark::kMicrosecond);
+
+// The pump and the queue step while nothing happens.
+void BM_MainMenuIdleFrame(benchmark::State& state) {
+    MenuWorld world;
+    if (!world.IsReady()) return state.SkipWithError("no scratch directory or no setting.zip");
+    engine::Director::instance().runWithScene(MainScene::create());
+    world.m_backend.step(1);
+    for (auto _ : state) world.m_backend.step(1);
+}
+BENCHMARK(BM_MainMenuIdleFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
