@@ -34,6 +34,14 @@ Label* ButtonLabel(MenuItemSprite* pButton) {
     return pButton ? dynamic_cast<Label*>(pButton->getChildByTag(kButtonLabelTag)) : nullptr;
 }
 
+TouchListener* SwallowEveryTouch(Node* pNode) {
+    TouchListener* pListener = TouchListener::create();
+    pListener->setSwallowTouches(true);
+    pListener->onTouchBegan = [](const Touch&) { return true; };
+    pNode->addTouchListener(pListener);
+    return pListener;
+}
+
 Sprite* CreateSpinner() {
     Sprite* pSpinner = CreateSpriteA("login_mark.png");
     if (pSpinner) pSpinner->runAction(RepeatForever::create(RotateBy::create(0.1, 20)));

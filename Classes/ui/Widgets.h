@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/base/Color.h"
+#include "engine/input/Listeners.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/ui/MenuItemSprite.h"
@@ -18,6 +19,10 @@ engine::MenuItemSprite* CreatePictureButton(const char* pszPicture, const char* 
                                             engine::Color3B color, engine::MenuCallback callback);
 // The label of a button made by CreatePictureButton.
 engine::Label* ButtonLabel(engine::MenuItemSprite* pButton);
+
+// Takes and swallows every touch while pNode is on the stage, so nothing
+// behind a modal layer reacts; the listener it installed.
+engine::TouchListener* SwallowEveryTouch(engine::Node* pNode);
 
 // "login_mark.png" turning by 20 degrees every 0.1 s for ever; null without the picture.
 engine::Sprite* CreateSpinner();
