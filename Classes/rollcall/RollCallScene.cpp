@@ -1,6 +1,5 @@
 #include "rollcall/RollCallScene.h"
 
-#include <cstdio>
 #include <utility>
 
 #include "bridge/CCObjCalls.h"
@@ -15,6 +14,7 @@
 #include "rollcall/OfflineManager.h"
 #include "rollcall/ScreenParts.h"
 #include "rollcall/SettingLevelTimeLayer.h"
+#include "ui/SettingScene.h"
 
 using namespace engine;
 using namespace rollcallui;
@@ -140,11 +140,7 @@ void RollCallScene::onAlertOk(CCAlert* pAlert) {
 
 void RollCallScene::menuCallbackBack(Ref*) { PopScreen(); }
 
-void RollCallScene::menuCallbackSetting(Ref*) {
-    // The tourist settings screen is not part of the application yet; once
-    // it is, this line becomes OpenSettings<SettingScene>().
-    std::printf("roll call: the tourist settings screen is not available yet\n");
-}
+void RollCallScene::menuCallbackSetting(Ref*) { OpenSettings<SettingScene>(); }
 
 void RollCallScene::menuCallbackReset(Ref*) { m_pModel->menuCallbackReset(); }
 

@@ -11,6 +11,7 @@
 #include "RollCallUiSupport.h"
 #include "core/Pictures.h"
 #include "ui/LoadingLayer.h"
+#include "ui/SettingScene.h"
 #include "ui/Widgets.h"
 
 using namespace engine;
@@ -507,15 +508,17 @@ protected:
     }
 };
 
-TEST_F(RollCallSceneTest, UntilTheTouristSettingsScreenExistsTheSettingsButtonOnlySaysSo) {
+TEST_F(RollCallSceneTest, TheSettingsButtonOpensTheTouristSettingsOfTheClassOnce) {
     CacheNumbered(2);
-    RollCallScene* pScreen = Open(true);
-    ::testing::internal::CaptureStdout();
+    Open(true);
+    const size_t nScenes = Director::instance().sceneCount();
+    Tap(WinSize().width - 35, WinSize().height - 36);
     Tap(WinSize().width - 35, WinSize().height - 36);
     Backend().step(1);
-    EXPECT_THAT(::testing::internal::GetCapturedStdout(), HasSubstr("tourist settings screen is not available"));
-    EXPECT_EQ(Director::instance().topScene(), pScreen);
-    EXPECT_EQ(AlertOn(pScreen, RollCallScene::kAlertPlain), nullptr);
+    auto* pSettings = dynamic_cast<SettingScene*>(Director::instance().topScene());
+    ASSERT_NE(pSettings, nullptr);
+    EXPECT_EQ(pSettings, SettingScene::getInstance());
+    EXPECT_EQ(Director::instance().sceneCount(), nScenes + 1) << "a double tap opens one screen";
 }
 
 TEST_F(RollCallSceneTest, TheSettingsScreenIsPushedWhenItTakesTheClassAndOtherwiseTheTeacherIsToldToGoOnline) {
