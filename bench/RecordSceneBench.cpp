@@ -88,8 +88,7 @@ std::string ServerRollCalls() {
 class RecordsWorld {
 public:
     RecordsWorld() {
-        std::string strPattern =
-            (std::filesystem::temp_directory_path() / "qortravel-recordbench-XXXXXX").string();
+        std::string strPattern = (std::filesystem::temp_directory_path() / "qortravel-recordbench-XXXXXX").string();
         if (mkdtemp(strPattern.data())) m_strDir = strPattern + "/";
         Configuration::Share()->LoadFile(QT_PROJECT_DIR "/config/settings.json");
         engine::FileUtils::instance().addArchive(QT_RESOURCE_DIR "/setting.zip",

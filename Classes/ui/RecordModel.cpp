@@ -227,10 +227,10 @@ void RecordModel::OnCountsReply(const char* pszReply) {
     if (eReply == RECORD_REPLY_NONE) return;
     if (eReply == RECORD_REPLY_LIST) {
         // Filed under the date as it stands now, for the offline answers.
-        CacheReply(GetTouristCheckInListKey(m_strDate.c_str(),
-                                            int2str(GameData::Share()->m_PlayerInfo.m_nSchoolID).c_str(),
-                                            int2str(GameData::Share()->m_nAccountUin).c_str()),
-                   pszReply);
+        CacheReply(
+            GetTouristCheckInListKey(m_strDate.c_str(), int2str(GameData::Share()->m_PlayerInfo.m_nSchoolID).c_str(),
+                                     int2str(GameData::Share()->m_nAccountUin).c_str()),
+            pszReply);
         for (auto& pStat : vecCounts) m_vecCounts.push_back(std::move(pStat));
         OfflineManager::Share()->GetClassRollCallStatData(m_strDate, m_vecCounts);
         Show(RECORD_VIEW_CLASSES);
@@ -271,8 +271,7 @@ void RecordModel::OnRollCallsReply(const char* pszReply) {
         m_pOwner->HideLoading();
         return;
     }
-    CacheReply(GetTouristCheckInDetailKey(m_strDate.c_str(), int2str(m_pChosenClass->m_nClassId).c_str()),
-               pszReply);
+    CacheReply(GetTouristCheckInDetailKey(m_strDate.c_str(), int2str(m_pChosenClass->m_nClassId).c_str()), pszReply);
     // The waiting roll calls, taken when the load began, stay in front.
     for (auto& pDetail : vecServer) m_vecRollCalls.push_back(std::move(pDetail));
     Show(RECORD_VIEW_ROLLCALLS);

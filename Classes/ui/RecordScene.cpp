@@ -307,8 +307,8 @@ void RecordScene::ShowLoading() { showLoadingPage(true); }
 void RecordScene::HideLoading() { dimissLoadingPage(); }
 
 void RecordScene::ShowAlert(const char* pszMessageKey) {
-    CCAlert* pAlert = CCAlert::create(LocalText("error_title"), LocalText(pszMessageKey), kRecordAlertTag, this,
-                                      ALERT_TYPE_CONFIRM);
+    CCAlert* pAlert =
+        CCAlert::create(LocalText("error_title"), LocalText(pszMessageKey), kRecordAlertTag, this, ALERT_TYPE_CONFIRM);
     addChild(pAlert, g_ErrorHandleZOreder, kRecordAlertTag);
 }
 

@@ -31,7 +31,7 @@ public:
     // The member grid's menu in its content layer.
     static constexpr int kMemberMenuTag = 12;
     // Labels on a class item, a roll-call item and the roll-call bar.
-    static constexpr int kNameLabelTag = 100;  // class name; handler
+    static constexpr int kNameLabelTag = 100;   // class name; handler
     static constexpr int kCountLabelTag = 101;  // count; time
     static constexpr int kResultLabelTag = 102;
     static constexpr int kWaitingMarkerTag = 103;
@@ -108,8 +108,7 @@ private:
     void MakeList(int nTag, float fHeight);
     void DrawClassItem(size_t nIndex, float fY);
     void DrawRollCallItem(size_t nIndex, float fY);
-    void AddGridHeader(engine::Node* pParent, const char* pszPicture, float fY, const char* pszTitleKey,
-                       size_t nCount);
+    void AddGridHeader(engine::Node* pParent, const char* pszPicture, float fY, const char* pszTitleKey, size_t nCount);
 
     std::unique_ptr<RecordModel> m_pModel;
     DropDownList* m_pDropList = nullptr;

@@ -156,9 +156,9 @@ std::string DescribeMembers(const std::vector<std::unique_ptr<stRollcallUserInfo
 std::string DescribeRollCalls(const stRollcallDetailList& vecRollCalls) {
     std::string strText;
     for (const auto& p : vecRollCalls)
-        strText += std::to_string(p->m_nId) + "|" + p->m_strHandler + "|" + p->m_strTime + "|" + p->m_strResult +
-                   "|" + p->m_strLocation + "|+" + DescribeMembers(p->m_vecPresent) + "|-" +
-                   DescribeMembers(p->m_vecAbsent) + ";";
+        strText += std::to_string(p->m_nId) + "|" + p->m_strHandler + "|" + p->m_strTime + "|" + p->m_strResult + "|" +
+                   p->m_strLocation + "|+" + DescribeMembers(p->m_vecPresent) + "|-" + DescribeMembers(p->m_vecAbsent) +
+                   ";";
     return strText;
 }
 
@@ -240,7 +240,8 @@ TEST(RecordReplies, EachRollCallReplyGivesItsRollCallsWithTheirMembers) {
         R"("student_info":{"attend":[{"student_id":"101","student_name":"王小明","gender":"1"}],)"
         R"("notattend":[{"student_id":"107","student_name":"黃柏翰","gender":"1"},)"
         R"({"student_id":"108","student_name":"吳欣妤","gender":"2"}]}}])";
-    const std::string kInfoOnly = R"({"checkin_handler":"A","checkin_time":"10:00","checkin_result":"0/0","location":"L"})";
+    const std::string kInfoOnly =
+        R"({"checkin_handler":"A","checkin_time":"10:00","checkin_result":"0/0","location":"L"})";
     const RollCallsCase kCases[] = {
         {"NoText", std::nullopt, RECORD_REPLY_NONE, ""},
         {"Empty", "", RECORD_REPLY_NOT_JSON, ""},
@@ -263,8 +264,9 @@ TEST(RecordReplies, EachRollCallReplyGivesItsRollCallsWithTheirMembers) {
          R"([{"student_info":{"attend":[{"student_id":101,"student_name":7,"gender":2},{},3,)"
          R"({"student_id":"9x","student_name":null,"gender":"female","nickname":"n"}]}}])",
          RECORD_REPLY_LIST, "1|||||+101/7/2,0//0,0//0,9//0,|-;"},
-        {"InfoOfEveryType", R"([{"checkin_info":{"checkin_handler":5,"checkin_time":null,"checkin_result":true}},)"
-                            R"({"checkin_info":"09:05"},{}])",
+        {"InfoOfEveryType",
+         R"([{"checkin_info":{"checkin_handler":5,"checkin_time":null,"checkin_result":true}},)"
+         R"({"checkin_info":"09:05"},{}])",
          RECORD_REPLY_LIST, "1|5||true||+|-;1|||||+|-;1|||||+|-;"},
         {"ANullRollCallEndsTheList", "[{\"checkin_info\":" + kInfoOnly + "},null,{}]", RECORD_REPLY_LIST,
          "1|A|10:00|0/0|L|+|-;"},
@@ -347,9 +349,7 @@ class RecordingOwner : public RecordModelOwner {
 public:
     void ShowLoading() override { m_vecCalls.push_back("loading"); }
     void HideLoading() override { m_vecCalls.push_back("loaded"); }
-    void ShowAlert(const char* pszMessageKey) override {
-        m_vecCalls.push_back(std::string("alert ") + pszMessageKey);
-    }
+    void ShowAlert(const char* pszMessageKey) override { m_vecCalls.push_back(std::string("alert ") + pszMessageKey); }
     void DrawView(int nView) override { m_vecCalls.push_back("view " + std::to_string(nView)); }
     void CloseScreen() override { m_vecCalls.push_back("close"); }
     std::vector<std::string> m_vecCalls;
@@ -518,9 +518,7 @@ std::vector<MenuItemSprite*> Items(RecordScene* pScene) {
         if (auto* pItem = dynamic_cast<MenuItemSprite*>(refChild.get())) vecItems.push_back(pItem);
     return vecItems;
 }
-Label* LabelOn(Node* pNode, int nTag) {
-    return pNode ? dynamic_cast<Label*>(pNode->getChildByTag(nTag)) : nullptr;
-}
+Label* LabelOn(Node* pNode, int nTag) { return pNode ? dynamic_cast<Label*>(pNode->getChildByTag(nTag)) : nullptr; }
 std::string TextOn(Node* pNode, int nTag) {
     const Label* pLabel = LabelOn(pNode, nTag);
     return pLabel ? pLabel->string() : "(none)";
@@ -581,7 +579,6 @@ std::vector<std::string> MemberNames(RecordScene* pScene) {
         vecNames.push_back(static_cast<stRollcallUserInfo*>(pCell->userData())->m_strName);
     return vecNames;
 }
-
 
 // A writable directory of its own with the real store, the stand-in server
 // reset and every base URL pointing at it, an API client stepped by the
@@ -836,8 +833,7 @@ TEST_F(RecordSceneTest, TheClassCountsOfTheDateHoldTheWaitingRollCallsTooAndTheS
     EXPECT_TRUE(pScene->GetDropList()->isVisible());
     EXPECT_FALSE(pScene->GetTitleLabel()->isVisible());
     EXPECT_EQ(pScene->GetDateLabel()->string(), "2016-05-04");
-    EXPECT_EQ(Cached(CountsKey("2016-05-04")),
-              ServerReply(kCountsPath, "date=2016-05-04&school_id=3&user_id=7"));
+    EXPECT_EQ(Cached(CountsKey("2016-05-04")), ServerReply(kCountsPath, "date=2016-05-04&school_id=3&user_id=7"));
 }
 
 TEST_F(RecordSceneTest, ClassListsOfEveryLengthLieFromTheTopOfTheirView) {
@@ -1013,7 +1009,8 @@ TEST_F(RecordSceneTest, ARollCallShowsItsAbsentThenItsPresentMembersUnderItsTwoB
         EXPECT_EQ(pCount->systemFontSize(), 30);
     }
 
-    EXPECT_THAT(MemberNames(pScene), ElementsAre("黃柏翰", "吳欣妤", "王小明", "李佳穎", "張家豪", "劉怡君", "陳冠宇", "楊雅婷"));
+    EXPECT_THAT(MemberNames(pScene),
+                ElementsAre("黃柏翰", "吳欣妤", "王小明", "李佳穎", "張家豪", "劉怡君", "陳冠宇", "楊雅婷"));
     const std::vector<MenuItemSprite*> vecCells = Cells(pScene);
     const std::vector<Label*> vecNames = Names(pScene);
     ASSERT_EQ(vecCells.size(), 8u);
@@ -1079,8 +1076,7 @@ TEST_F(RecordSceneTest, ARollCallWithoutStudentInfoShowsBothHeadersAtZeroAndNoCe
 }
 
 TEST_F(RecordSceneTest, FiveAbsentMembersFillTwoRowsAndTheSecondHeaderBeginsBelowThem) {
-    Fault(BodyFault(kDetailPath,
-                    ListOf({RollCallJson("08:00", "校門口", Generated(201, 2), Generated(101, 5))})));
+    Fault(BodyFault(kDetailPath, ListOf({RollCallJson("08:00", "校門口", Generated(201, 2), Generated(101, 5))})));
     RecordScene* pScene = OpenAndWait();
     TapItem(pScene, 0);
     TapOn(Items(pScene).at(0));
@@ -1092,7 +1088,8 @@ TEST_F(RecordSceneTest, FiveAbsentMembersFillTwoRowsAndTheSecondHeaderBeginsBelo
     const std::vector<Node*> vecHeaders = Headers(pScene);
     ASSERT_EQ(vecHeaders.size(), 2u);
     EXPECT_THAT(HeaderTexts(vecHeaders[0]), ElementsAre(LocalText("rollcall_no_attend"), "5"));
-    const float fSecondRowBottom = std::min(vecCells[4]->worldBoundingBox().minY(), Names(pScene)[4]->worldBoundingBox().minY());
+    const float fSecondRowBottom =
+        std::min(vecCells[4]->worldBoundingBox().minY(), Names(pScene)[4]->worldBoundingBox().minY());
     EXPECT_LT(vecHeaders[1]->worldBoundingBox().maxY(), fSecondRowBottom);
     EXPECT_GT(vecHeaders[1]->worldBoundingBox().minY(), vecCells[5]->worldBoundingBox().maxY())
         << "the present members follow it";
@@ -1100,7 +1097,10 @@ TEST_F(RecordSceneTest, FiveAbsentMembersFillTwoRowsAndTheSecondHeaderBeginsBelo
 
 TEST_F(RecordSceneTest, ANameWiderThan150PointsWrapsSmallerInABox) {
     const std::string strLong = "Maximilian Alexander von Hohenzollern";
-    Fault(BodyFault(kDetailPath, ListOf({RollCallJson("08:00", "校門口", std::vector<Member>{{"1", "Amy"}, {"2", strLong}, {"3", kHugeText}}, std::vector<Member>{})})));
+    Fault(BodyFault(
+        kDetailPath,
+        ListOf({RollCallJson("08:00", "校門口", std::vector<Member>{{"1", "Amy"}, {"2", strLong}, {"3", kHugeText}},
+                             std::vector<Member>{})})));
     RecordScene* pScene = OpenAndWait();
     TapItem(pScene, 0);
     TapOn(Items(pScene).at(0));
@@ -1392,8 +1392,7 @@ TEST_F(WideRecordSceneTest, TheThreeViewsInAWideWindow) {
     const MemberGridLayout grid = LayOutMemberGrid(win.width, 2, 6);
     EXPECT_EQ(Cells(pScene).at(3)->position(), grid.m_vecPresent.at(1));
     const Rect header = Headers(pScene).at(1)->worldBoundingBox();
-    EXPECT_EQ(m_world.At(header.maxX() - 60, header.midY()), kGreen)
-        << "the headers span the window";
+    EXPECT_EQ(m_world.At(header.maxX() - 60, header.midY()), kGreen) << "the headers span the window";
 }
 
 }  // namespace
