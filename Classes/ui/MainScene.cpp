@@ -47,7 +47,6 @@ constexpr float kUnderTopBar = 71;
 constexpr float kAvatarHeight = 140;
 constexpr float kNameFontSize = 30;
 constexpr float kButtonFontSize = 35;
-constexpr float kVersionFontSize = 20;
 constexpr Vec2 kSwitchPlace{55, 95};
 // The name stays clear of the back button on both sides.
 constexpr float kNameMargin = 80;
@@ -253,19 +252,7 @@ void MainScene::onExit() {
 
 // ---------------------------------------------------------------- version label
 
-void MainScene::onGetVerSuccess(Ref* /*pSender*/) {
-    const std::string strText =
-        MainMenuVersionText(CCObjCalls::Share()->GetAppVersion(), GameData::Share()->m_nServerType);
-    if (auto* pLabel = dynamic_cast<Label*>(getChildByTag(kVersionLabelTag))) {
-        pLabel->setString(strText);
-        return;
-    }
-    Label* pLabel = Label::createWithSystemFont(strText, kSystemFont, kVersionFontSize);
-    pLabel->setColor(Color3B::black());
-    pLabel->setAnchorPoint(Vec2(0, 0));
-    pLabel->setPosition(0, 0);
-    addChild(pLabel, kVersionZ, kVersionLabelTag);
-}
+void MainScene::onGetVerSuccess(Ref* /*pSender*/) { ShowVersionLabel(this, kVersionLabelTag, kVersionZ); }
 
 // ---------------------------------------------------------------- feature buttons
 

@@ -86,13 +86,6 @@ TEST(UploadReplyJudging, EachAnswerGetsItsVerdictAndMessage) {
     }
 }
 
-TEST(MainMenuTexts, TheVersionIsMarkedForTheTestServers) {
-    EXPECT_EQ(MainMenuVersionText("2.4.1", 0), "2.4.1");
-    EXPECT_EQ(MainMenuVersionText("2.4.1", 1), "2.4.1(Test)");
-    EXPECT_EQ(MainMenuVersionText("2.4.1", 2), "2.4.1(UAT)");
-    EXPECT_EQ(MainMenuVersionText("2.4.1", 3), "2.4.1");
-}
-
 // What the upload run asked of its menu, in order.
 class RecordingMenu : public OfflineUploadOwner {
 public:
