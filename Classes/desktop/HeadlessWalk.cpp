@@ -17,6 +17,7 @@
 #include "ui/GroupScene.h"
 #include "ui/LoginScene.h"
 #include "ui/MainScene.h"
+#include "ui/RecordScene.h"
 #include "ui/ScrollMenu.h"
 #include "ui/SettingScene.h"
 
@@ -25,7 +26,7 @@ using namespace engine;
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
-constexpr const char* kLocation = "Taipei Zoo, main gate";
+constexpr const char* kLocation = "Taipei Zoo gate";  // the box takes 20 characters
 constexpr const char* kNewName = "Xiaoming";
 
 std::string Environment(const char* pszName) {
@@ -122,6 +123,10 @@ void HeadlessWalk::TapAt(float x, float y) {
     m_backend.step(1);
 }
 
+bool HeadlessWalk::TapFirstListItem() {
+    return Tap(Find([](Node* p) { return p->tag() == 0 && p->parent() && dynamic_cast<ScrollMenu*>(p->parent()); }));
+}
+
 bool HeadlessWalk::ConfirmAlert() {
     m_backend.advance(0.5);  // slid in
     std::vector<Node*> vecAlerts = OpenAlerts();
@@ -176,9 +181,7 @@ bool HeadlessWalk::OpenClass(const char* pszButtonKey, const char* pszPicture) {
     if (!Tap(FindText(pszButtonKey)) || !WaitFor<GroupScene>(2)) return Fail("the group selection");
     RealTime(1.0);
     Png("group-selection");
-    Node* pFirstClass =
-        Find([](Node* p) { return p->tag() == 0 && p->parent() && dynamic_cast<ScrollMenu*>(p->parent()); });
-    if (!Tap(pFirstClass) || !WaitFor<RollCallScene>(2)) return Fail("the roll-call screen");
+    if (!TapFirstListItem() || !WaitFor<RollCallScene>(2)) return Fail("the roll-call screen");
     RealTime(2.0);
     Png(std::string(pszPicture) + "-arriving");
     RealTime(4.0);
@@ -239,6 +242,30 @@ bool HeadlessWalk::LeaveToMainMenu() {
     return Fail("back to the main menu");
 }
 
+// Switched to offline work: the next roll call waits on the device.
+bool HeadlessWalk::SaveRollCallOffline() {
+    TapAt(55, 95);
+    const bool bSaved = OpenClass("rollcall_btn1", "roll-call-offline") && SubmitRollCall("roll-call-saved-offline") &&
+                        LeaveToMainMenu();
+    TapAt(55, 95);
+    return bSaved;
+}
+
+// Today's records: the class counts, the class's roll calls (the one
+// waiting on the device marked), the members of one of them.
+bool HeadlessWalk::ViewRecords() {
+    if (!Tap(FindText("rollcall_btn2")) || !WaitFor<RecordScene>(2)) return Fail("the attendance records");
+    RealTime(1.5);
+    Png("records-classes");
+    if (!TapFirstListItem()) return Fail("the records of a class");
+    RealTime(1.5);
+    Png("records-roll-calls");
+    if (!TapFirstListItem()) return Fail("the members of a roll call");
+    RealTime(1.5);
+    Png("records-members");
+    return LeaveToMainMenu();
+}
+
 // The same class in team-assistant mode: a member walks away from the group,
 // and after the timeout the screen warns and sounds the alarm.
 bool HeadlessWalk::WatchAsTeamAssistant() {
@@ -260,7 +287,8 @@ int HeadlessWalk::Run() {
     if (!LogIn() || !ReachMainMenu()) return 1;
     Png("main-menu");
     const bool bWalked = OpenClass("rollcall_btn1", "roll-call") && EditTouristSettings() &&
-                         SubmitRollCall("roll-call-submitted") && LeaveToMainMenu() && WatchAsTeamAssistant();
+                         SubmitRollCall("roll-call-submitted") && LeaveToMainMenu() && SaveRollCallOffline() &&
+                         ViewRecords() && WatchAsTeamAssistant();
     if (!bWalked) return 1;
     Png("main-menu-again");
     return 0;

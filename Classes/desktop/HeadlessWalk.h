@@ -24,6 +24,8 @@ private:
     bool EditTouristSettings();
     bool SubmitRollCall(const char* pszPicture);
     bool LeaveToMainMenu();
+    bool SaveRollCallOffline();
+    bool ViewRecords();
     bool WatchAsTeamAssistant();
 
     // ---- moving through the application
@@ -43,6 +45,8 @@ private:
     // A tap at the node's centre; false when there is no node.
     bool Tap(engine::Node* pNode);
     void TapAt(float x, float y);
+    // The first item of the list on the screen (a class, a roll call).
+    bool TapFirstListItem();
     // Confirms the alert on top of the running scene.
     bool ConfirmAlert();
     void Png(const std::string& strName);
