@@ -214,7 +214,11 @@ bool HeadlessWalk::EditTouristSettings() {
     if (!WaitFor<RollCallScene>(2)) return Fail("back on the roll-call screen");
     RealTime(1.5);
     Png("roll-call-reloaded");
-    return true;
+    const bool bRenamed = Find([](Node* p) {
+        auto* pLabel = dynamic_cast<Label*>(p);
+        return pLabel && pLabel->string() == kNewName;
+    });
+    return bRenamed || Fail("the renamed member on the reloaded roll-call screen");
 }
 
 // The location typed into the submission's dialog, then the answer: the
