@@ -141,10 +141,7 @@ bool DownloadLayer::IconPathFor(const std::string& strUrl, std::string& strPath)
 
 bool DownloadLayer::init() {
     if (!Layer::init()) return false;
-    m_refListener = TouchListener::create();
-    m_refListener->setSwallowTouches(true);
-    m_refListener->onTouchBegan = [](const Touch&) { return true; };
-    addTouchListener(m_refListener.get());
+    SwallowEveryTouch(this);
     AddBackground();
     AddMessageLabel();
     AddSpinner();

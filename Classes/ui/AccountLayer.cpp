@@ -60,17 +60,10 @@ bool AccountLayer::init() {
     if (!Layer::init()) return false;
     m_bKeepPassword = true;
     m_nLoginType = LOGIN_TYPE_ACCOUNT_DIGEST;
-    SwallowEveryTouch();
+    SwallowEveryTouch(this);
     LoadMenu();
     s_pLatest = this;
     return true;
-}
-
-void AccountLayer::SwallowEveryTouch() {
-    m_refListener = TouchListener::create();
-    m_refListener->setSwallowTouches(true);
-    m_refListener->onTouchBegan = [](const Touch&) { return true; };
-    addTouchListener(m_refListener.get());
 }
 
 void AccountLayer::LoadMenu() {

@@ -9,7 +9,6 @@
 #include "core/GameData.h"
 #include "core/LocalizedString.h"
 #include "core/Pictures.h"
-#include "engine/base/Log.h"
 #include "engine/fs/FileUtils.h"
 #include "engine/nodes/Label.h"
 #include "engine/notify/NotificationCenter.h"
@@ -20,6 +19,7 @@
 #include "rollcall/OfflineManager.h"
 #include "ui/GroupScene.h"
 #include "ui/LoginScene.h"
+#include "ui/RecordScene.h"
 #include "ui/Widgets.h"
 
 using namespace engine;
@@ -47,7 +47,6 @@ constexpr float kUnderTopBar = 71;
 constexpr float kAvatarHeight = 140;
 constexpr float kNameFontSize = 30;
 constexpr float kButtonFontSize = 35;
-constexpr float kVersionFontSize = 20;
 constexpr Vec2 kSwitchPlace{55, 95};
 // The name stays clear of the back button on both sides.
 constexpr float kNameMargin = 80;
@@ -85,7 +84,7 @@ MenuItemSprite* CreateIconItem(const char* pszPicture, Size fallback, MenuCallba
 struct FeatureScreen {
     const char* pszName;
     std::function<bool()> isOpen;  // a screen of this kind exists already
-    std::function<Scene*()> make;  // empty while the screen is not part of the build
+    std::function<Scene*()> make;
 };
 
 bool IsGroupSceneOpen() { return GroupScene::getInstance() != nullptr; }
@@ -96,21 +95,16 @@ Scene* NewGroupScene(bool bRollCallMode) {
     return pScene;
 }
 
-// A screen still to come is only named; wiring it in is filling its line:
-//   {"attendance records", [] { return RecordScene::getInstance() != nullptr; }, [] { return RecordScene::create(); }}
 const FeatureScreen kRollCallScreen = {"group selection (roll call)", IsGroupSceneOpen,
                                        [] { return NewGroupScene(true); }};
-const FeatureScreen kRecordScreen = {"attendance records", nullptr, nullptr};
+const FeatureScreen kRecordScreen = {"attendance records", [] { return RecordScene::getInstance() != nullptr; },
+                                     [] { return RecordScene::create(); }};
 const FeatureScreen kTeamAssistantScreen = {"group selection (team assistant)", IsGroupSceneOpen,
                                             [] { return NewGroupScene(false); }};
 
 void PushFeatureScreen(const FeatureScreen& screen) {
-    if (!screen.make) {
-        logWarning(std::string("main menu: the ") + screen.pszName + " screen is not part of this build yet");
-        return;
-    }
     // The first tap's screen is already on the stack: a double tap opens one.
-    if (screen.isOpen && screen.isOpen()) return;
+    if (screen.isOpen()) return;
     Director::instance().pushScene(screen.make());
 }
 
@@ -258,19 +252,7 @@ void MainScene::onExit() {
 
 // ---------------------------------------------------------------- version label
 
-void MainScene::onGetVerSuccess(Ref* /*pSender*/) {
-    const std::string strText =
-        MainMenuVersionText(CCObjCalls::Share()->GetAppVersion(), GameData::Share()->m_nServerType);
-    if (auto* pLabel = dynamic_cast<Label*>(getChildByTag(kVersionLabelTag))) {
-        pLabel->setString(strText);
-        return;
-    }
-    Label* pLabel = Label::createWithSystemFont(strText, kSystemFont, kVersionFontSize);
-    pLabel->setColor(Color3B::black());
-    pLabel->setAnchorPoint(Vec2(0, 0));
-    pLabel->setPosition(0, 0);
-    addChild(pLabel, kVersionZ, kVersionLabelTag);
-}
+void MainScene::onGetVerSuccess(Ref* /*pSender*/) { ShowVersionLabel(this, kVersionLabelTag, kVersionZ); }
 
 // ---------------------------------------------------------------- feature buttons
 

@@ -1,5 +1,7 @@
 #include "ui/Widgets.h"
 
+#include "bridge/CCObjCalls.h"
+#include "core/GameData.h"
 #include "core/Pictures.h"
 #include "engine/action/Actions.h"
 
@@ -32,6 +34,14 @@ Label* ButtonLabel(MenuItemSprite* pButton) {
     return pButton ? dynamic_cast<Label*>(pButton->getChildByTag(kButtonLabelTag)) : nullptr;
 }
 
+TouchListener* SwallowEveryTouch(Node* pNode) {
+    TouchListener* pListener = TouchListener::create();
+    pListener->setSwallowTouches(true);
+    pListener->onTouchBegan = [](const Touch&) { return true; };
+    pNode->addTouchListener(pListener);
+    return pListener;
+}
+
 Sprite* CreateSpinner() {
     Sprite* pSpinner = CreateSpriteA("login_mark.png");
     if (pSpinner) pSpinner->runAction(RepeatForever::create(RotateBy::create(0.1, 20)));
@@ -43,4 +53,25 @@ void SqueezeToWidth(Label* pLabel, float fMaxWidth) {
     pLabel->setScale(1);
     const float fWidth = pLabel->contentSize().width;
     if (fWidth > fMaxWidth && fWidth > 0) pLabel->setScaleX(fMaxWidth / fWidth);
+}
+
+std::string VersionText(const std::string& strVersion, int nServerType) {
+    switch (nServerType) {
+        case 1: return strVersion + "(Test)";
+        case 2: return strVersion + "(UAT)";
+        default: return strVersion;
+    }
+}
+
+void ShowVersionLabel(Node* pScreen, int nTag, int nZOrder) {
+    const std::string strText = VersionText(CCObjCalls::Share()->GetAppVersion(), GameData::Share()->m_nServerType);
+    if (auto* pShown = dynamic_cast<Label*>(pScreen->getChildByTag(nTag))) {
+        pShown->setString(strText);
+        return;
+    }
+    Label* pLabel = Label::createWithSystemFont(strText, kSystemFont, 20);
+    pLabel->setColor(Color3B::black());
+    pLabel->setAnchorPoint(Vec2(0, 0));
+    pLabel->setPosition(0, 0);
+    pScreen->addChild(pLabel, nZOrder, nTag);
 }
