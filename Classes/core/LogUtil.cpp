@@ -122,7 +122,8 @@ std::string LogUtil::DirPathLocked() const {
     // Before the platform reports its path, the writable directory is the one
     // place we know is ours; the working directory may be anywhere.
     if (strBase.empty()) strBase = m_strWritableDir;
-    if (strBase.empty() || strBase.back() != '/') strBase += '/';
+    if (strBase.empty()) return std::string();  // nowhere known yet: the line is dropped
+    if (strBase.back() != '/') strBase += '/';
     const std::string strDir = strBase + "log";
     if (!MakePrivateDirectory(strDir)) Console("access failed! %s\n", strDir);
     return strDir + "/";
@@ -134,7 +135,9 @@ void LogUtil::AppendLine(const std::string& strLine) {
     std::lock_guard<std::mutex> lock(g_mtxWrite);
     // Open, append, close: each line is whole on disk before the call returns,
     // in one write, so lines of several threads never interleave.
-    const int nFd = OpenPrivateForAppend(DirPathLocked() + LocalStamp("%Y-%m-%d") + ".txt");
+    const std::string strDir = DirPathLocked();
+    if (strDir.empty()) return;
+    const int nFd = OpenPrivateForAppend(strDir + LocalStamp("%Y-%m-%d") + ".txt");
     if (nFd < 0) return;
     WriteAllOf(nFd, strLine);
     close(nFd);

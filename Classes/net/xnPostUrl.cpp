@@ -11,11 +11,11 @@
 
 #include "core/Configuration.h"
 #include "core/LogUtil.h"
+#include "core/PrivateFiles.h"
 #include "engine/fs/FileUtils.h"
 #include "net/CurlDebug.h"
 #include "net/CurlMulti.h"
 #include "net/GzipInflater.h"
-#include "core/PrivateFiles.h"
 #include "net/TlsTrust.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "ApiTestFixture.h"
 #include "net/CacheKeys.h"
 #include "net/Md5.h"
+#include "net/xnPostUrl.h"
 #include "support/TestFiles.h"
 
 namespace apitest {
@@ -218,6 +219,19 @@ TEST_F(LoginCache, TheStoreTheSessionCookieAndTheLogsAreTheUsersAlone) {
     EXPECT_EQ(ModeOf(DbPath()), 0600u);
     EXPECT_EQ(ModeOf(phpCookiePath()), 0600u);
     EXPECT_EQ(ModeOf(strLogDir.substr(0, strLogDir.size() - 1)), 0700u);
+
+    // The request queue's jar is the same file, made just as private.
+    fs::remove(phpCookiePath());
+    xnPostUrl queue;
+    queue.Add(XNPOST_FORM, Server().ApiBase() + "login?loginname=teacher01&password=qor2024", "",
+              XNPOST_COOKIES_STORE, "", nullptr, nullptr, nullptr);
+    queue.Start();
+    ASSERT_TRUE(nettest::StepFramesUntil(*m_pBackend, [&queue] {
+        queue.Update();
+        return queue.isStop();
+    }, 10.0));
+    ASSERT_TRUE(fs::exists(phpCookiePath()));
+    EXPECT_EQ(ModeOf(phpCookiePath()), 0600u);
 }
 
 }  // namespace
