@@ -53,7 +53,7 @@ void RollCallScene::AddBackground() {
 
 void RollCallScene::AddTopBars(Menu* pMenu) {
     const Size win = Director::instance().winSize();
-    Node* pTopBar = Bar("top_bar.png", win.width, kTopBarHeight);
+    Node* pTopBar = BarOr("top_bar.png", win.width, kTopBarHeight);
     pTopBar->setAnchorPoint(Vec2(0.5f, 1));
     pTopBar->setPosition(win.width / 2, win.height);
     addChild(pTopBar, 0, kTopBarTag);
@@ -72,7 +72,7 @@ void RollCallScene::AddTopBars(Menu* pMenu) {
         pMenu->addItem(pSetting);
     }
 
-    Node* pFeatures = Bar("ms_features_top_bar.png", win.width, kFeaturesBarHeight);
+    Node* pFeatures = BarOr("ms_features_top_bar.png", win.width, kFeaturesBarHeight);
     pFeatures->setAnchorPoint(Vec2(0.5f, 1));
     pFeatures->setPosition(win.width / 2, win.height - kTopBarHeight);
     addChild(pFeatures);
@@ -84,7 +84,7 @@ void RollCallScene::AddTopBars(Menu* pMenu) {
 
 void RollCallScene::AddNamedBar(Menu* pMenu, float fTop) {
     const Size win = Director::instance().winSize();
-    Node* pBar = Bar("ms_named_top_bar.png", win.width, kNamedBarHeight);
+    Node* pBar = BarOr("ms_named_top_bar.png", win.width, kNamedBarHeight);
     pBar->setAnchorPoint(Vec2(0.5f, 1));
     pBar->setPosition(win.width / 2, fTop);
     addChild(pBar, -1);
@@ -119,7 +119,7 @@ void RollCallScene::AddNamedBar(Menu* pMenu, float fTop) {
 
 void RollCallScene::AddBottomBar(Menu* pMenu) {
     const Size win = Director::instance().winSize();
-    Node* pBar = Bar("ms_named_top_bar.png", win.width, kBottomBarHeight);
+    Node* pBar = BarOr("ms_named_top_bar.png", win.width, kBottomBarHeight);
     pBar->setAnchorPoint(Vec2(0.5f, 0));
     pBar->setPosition(win.width / 2, 0);
     addChild(pBar);

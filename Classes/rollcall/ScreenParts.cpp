@@ -12,33 +12,9 @@ using namespace engine;
 
 namespace rollcallui {
 
-namespace {
-
-Node* Blank(Size size) {
-    Node* pBlank = Node::create();
-    pBlank->setContentSize(size);
-    return pBlank;
-}
-
-}  // namespace
-
-Node* Bar(const char* pszPicture, float fWidth, float fHeight) {
-    if (Node* pBox = Create9Box(pszPicture, fWidth, fHeight)) return pBox;
-    Node* pBlank = Blank(Size(fWidth, fHeight));
-    pBlank->setAnchorPoint(Vec2(0.5f, 0.5f));
-    return pBlank;
-}
-
-MenuItemSprite* PictureItem(const char* pszPicture, Size fallback, MenuCallback callback) {
-    Node* pNormal = CreateSpriteA(pszPicture);
-    return MenuItemSprite::create(pNormal ? pNormal : Blank(fallback), nullptr, std::move(callback));
-}
-
 MenuItemSprite* BoxButton(const char* pszPicture, float fWidth, float fHeight, const char* pszText, float fFontSize,
                           Color3B color, MenuCallback callback) {
-    Node* pNormal = Create9Box(pszPicture, fWidth, fHeight);
-    MenuItemSprite* pButton =
-        MenuItemSprite::create(pNormal ? pNormal : Blank(Size(fWidth, fHeight)), nullptr, std::move(callback));
+    MenuItemSprite* pButton = MenuItemSprite::create(BarOr(pszPicture, fWidth, fHeight), nullptr, std::move(callback));
     AddCentred(pButton, TextLabel(pszText ? pszText : "", fFontSize, color), 1);
     return pButton;
 }

@@ -12,10 +12,6 @@
 
 namespace rollcallui {
 
-// A nine-slice bar of the picture, fWidth x fHeight, anchored at its centre.
-engine::Node* Bar(const char* pszPicture, float fWidth, float fHeight);
-// A menu item of the picture, or of a blank node of the fallback size.
-engine::MenuItemSprite* PictureItem(const char* pszPicture, engine::Size fallback, engine::MenuCallback callback);
 // A menu item of a nine-slice picture, fWidth x fHeight, with the text centred on it.
 engine::MenuItemSprite* BoxButton(const char* pszPicture, float fWidth, float fHeight, const char* pszText,
                                   float fFontSize, engine::Color3B color, engine::MenuCallback callback);

@@ -7,6 +7,7 @@
 #include "engine/scene/Director.h"
 #include "rollcall/ScreenParts.h"
 #include "rollcall/TimeoutLevel.h"
+#include "ui/Widgets.h"
 
 using namespace engine;
 using namespace rollcallui;
@@ -59,17 +60,12 @@ void SettingLevelTimeLayer::SwallowEveryTouch() {
 void SettingLevelTimeLayer::AddBackground() {
     Layer* pLayer = Layer::create();
     addChild(pLayer, 0, kBackgroundTag);
-    Sprite* pPicture = CreateSpriteA("bg_main.png");
-    if (!pPicture || pPicture->contentSize().width <= 0) return;
-    pPicture->setScale(WinSize().width / pPicture->contentSize().width);
-    pPicture->setAnchorPoint(Vec2(0.5f, 1));
-    pPicture->setPosition(WinSize().width / 2, WinSize().height);
-    pLayer->addChild(pPicture);
+    AddWidthBackground(pLayer, "bg_main.png");
 }
 
 void SettingLevelTimeLayer::AddBars() {
     const Size win = WinSize();
-    Node* pTopBar = Bar("top_bar.png", win.width, kTopBarHeight);
+    Node* pTopBar = BarOr("top_bar.png", win.width, kTopBarHeight);
     pTopBar->setAnchorPoint(Vec2(0.5f, 1));
     pTopBar->setPosition(win.width / 2, win.height);
     m_pMenu->addChild(pTopBar);
@@ -79,7 +75,7 @@ void SettingLevelTimeLayer::AddBars() {
     pBack->setPosition(35, win.height - 36);
     m_pMenu->addItem(pBack);
 
-    Node* pFeatures = Bar("ms_features_top_bar.png", win.width, kFeaturesBarHeight);
+    Node* pFeatures = BarOr("ms_features_top_bar.png", win.width, kFeaturesBarHeight);
     pFeatures->setAnchorPoint(Vec2(0.5f, 1));
     pFeatures->setPosition(win.width / 2, win.height - kTopBarHeight);
     m_pMenu->addChild(pFeatures);

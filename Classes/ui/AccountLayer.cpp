@@ -38,13 +38,6 @@ constexpr double kCloseSeconds = 0.25;
 
 Size WinSize() { return Director::instance().winSize(); }
 
-// The picture as a sprite, or an empty node of fallback size without it.
-Node* PictureOr(const char* pszPicture, Size fallback) {
-    if (Sprite* pSprite = CreateSpriteA(pszPicture)) return pSprite;
-    Node* pNode = Node::create();
-    pNode->setContentSize(fallback);
-    return pNode;
-}
 
 }  // namespace
 

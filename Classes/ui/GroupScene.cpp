@@ -93,19 +93,9 @@ void GroupScene::ShowAlert(const char* pszTitleKey, const char* pszMessageKey) {
 
 void GroupScene::createMenu() {
     const Size win = Director::instance().winSize();
-    AddBackground(win);
+    AddWidthBackground(this, "bg_main.png");
     AddTopMenu(win);
     AddHint(win);
-}
-
-void GroupScene::AddBackground(Size win) {
-    Sprite* pBackground = CreateSpriteA("bg_main.png");
-    if (!pBackground) return;
-    pBackground->setAnchorPoint(Vec2(0.5f, 1));
-    pBackground->setPosition(win.width / 2, win.height);
-    const float fWidth = pBackground->contentSize().width;
-    if (fWidth > 0) pBackground->setScale(win.width / fWidth);
-    addChild(pBackground);
 }
 
 void GroupScene::AddTopMenu(Size win) {

@@ -60,7 +60,6 @@ protected:
     void DrawItem(engine::Menu* pMenu, float fY, const std::string& strGroupName, int nIndex);
 
 private:
-    void AddBackground(engine::Size win);
     void AddTopMenu(engine::Size win);
     void AddHint(engine::Size win);
     void RemoveGroupMenu();

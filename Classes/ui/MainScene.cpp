@@ -59,27 +59,6 @@ constexpr int kTagsBeforeExit[] = {7, 8, 4, 9};
 
 Size WinSize() { return Director::instance().winSize(); }
 
-// A nine-slice bar; without its picture an empty node of the same size keeps
-// the layout.
-Node* CreateBar(const char* pszPicture, float fWidth, float fHeight) {
-    Node* pBar = Create9Box(pszPicture, fWidth, fHeight);
-    if (!pBar) {
-        pBar = Node::create();
-        pBar->setContentSize(Size(fWidth, fHeight));
-    }
-    return pBar;
-}
-
-// A button of one picture, with no text on it.
-MenuItemSprite* CreateIconItem(const char* pszPicture, Size fallback, MenuCallback callback) {
-    Node* pNormal = CreateSpriteA(pszPicture);
-    if (!pNormal) {
-        pNormal = Node::create();
-        pNormal->setContentSize(fallback);
-    }
-    return MenuItemSprite::create(pNormal, nullptr, std::move(callback));
-}
-
 // A screen a feature button pushes over the main menu.
 struct FeatureScreen {
     const char* pszName;
@@ -143,19 +122,13 @@ void MainScene::MakeResFolder() {
 
 void MainScene::createBg(Ref* /*pSender*/) {
     const Size win = WinSize();
-    if (Sprite* pBackground = CreateSpriteA("bg_main.png")) {
-        const float fWidth = pBackground->contentSize().width;
-        if (fWidth > 0) pBackground->setScale(win.width / fWidth);
-        pBackground->setAnchorPoint(Vec2(0.5f, 1));
-        pBackground->setPosition(win.width / 2, win.height);
-        addChild(pBackground, kBackgroundZ);
-    }
+    AddWidthBackground(this, "bg_main.png", kBackgroundZ);
     AddTopBar();
-    Node* pBanner = CreateBar("brevanta_banner.png", win.width, kBannerHeight);
+    Node* pBanner = BarOr("brevanta_banner.png", win.width, kBannerHeight);
     pBanner->setAnchorPoint(Vec2(0, 1));
     pBanner->setPosition(0, win.height - kUnderTopBar);
     addChild(pBanner, kBarsZ);
-    Node* pFooter = CreateBar("powered_by_VEK_bar.png", win.width, kFooterHeight);
+    Node* pFooter = BarOr("powered_by_VEK_bar.png", win.width, kFooterHeight);
     pFooter->setAnchorPoint(Vec2(0, 0));
     pFooter->setPosition(0, 0);
     addChild(pFooter, kBarsZ);
@@ -168,7 +141,7 @@ void MainScene::createBg(Ref* /*pSender*/) {
 
 void MainScene::AddTopBar() {
     const Size win = WinSize();
-    Node* pTopBar = CreateBar("top_bar.png", win.width, kTopBarHeight);
+    Node* pTopBar = BarOr("top_bar.png", win.width, kTopBarHeight);
     pTopBar->setAnchorPoint(Vec2(0.5f, 1));
     pTopBar->setPosition(win.width / 2, win.height);
     Label* pName = Label::createWithSystemFont(GameData::Share()->m_PlayerInfo.m_strName, kSystemFont, kNameFontSize);
@@ -183,7 +156,7 @@ void MainScene::createMenu() {
     const Size win = WinSize();
     m_pMenu = Menu::create();
     MenuItemSprite* pBack =
-        CreateIconItem("top_back.png", kBackButtonSize, [this](Ref* pSender) { menuCallbackBack(pSender); });
+        PictureItem("top_back.png", kBackButtonSize, [this](Ref* pSender) { menuCallbackBack(pSender); });
     pBack->setPosition(35, win.height - 36);
     m_pMenu->addItem(pBack);
     AddFeatureButtons();
@@ -212,9 +185,9 @@ void MainScene::AddFeatureButtons() {
 // the teacher works in, and tapping it switches to the other.
 void MainScene::AddOnlineSwitch() {
     m_pOnlineItem =
-        CreateIconItem("KT_btm_net_on.png", kIndicatorSize, [this](Ref* pSender) { menuCallbackOffline(pSender); });
+        PictureItem("KT_btm_net_on.png", kIndicatorSize, [this](Ref* pSender) { menuCallbackOffline(pSender); });
     m_pOfflineItem =
-        CreateIconItem("KT_btm_net_off.png", kIndicatorSize, [this](Ref* pSender) { menuCallbackOnline(pSender); });
+        PictureItem("KT_btm_net_off.png", kIndicatorSize, [this](Ref* pSender) { menuCallbackOnline(pSender); });
     for (MenuItemSprite* pItem : {m_pOnlineItem, m_pOfflineItem}) {
         pItem->setPosition(kSwitchPlace);
         m_pMenu->addItem(pItem);

@@ -75,21 +75,6 @@ constexpr Size kCellSize{140, 140};
 
 Size WinSize() { return Director::instance().winSize(); }
 
-// The picture, or an empty node of its size while it is missing.
-Node* PictureOr(const char* pszPicture, Size fallback) {
-    if (Sprite* pSprite = CreateSpriteA(pszPicture)) return pSprite;
-    Node* pNode = Node::create();
-    pNode->setContentSize(fallback);
-    return pNode;
-}
-
-Node* BarOr(const char* pszPicture, float fWidth, float fHeight) {
-    if (Node* pBar = Create9Box(pszPicture, fWidth, fHeight)) return pBar;
-    Node* pNode = Node::create();
-    pNode->setContentSize(Size(fWidth, fHeight));
-    return pNode;
-}
-
 // Texts from a reply can be of any length; what a label shows is cut as the
 // group selection cuts its names, so no text picture grows past reason.
 Label* TextLabel(const std::string& strText, float fFontSize, Color3B color) {
@@ -208,13 +193,7 @@ void RecordScene::ObserveReplies() {
 
 void RecordScene::createBg() {
     const Size win = WinSize();
-    if (Sprite* pBackground = CreateSpriteA("bg_main.png")) {
-        const float fWidth = pBackground->contentSize().width;
-        if (fWidth > 0) pBackground->setScale(win.width / fWidth);
-        pBackground->setAnchorPoint(Vec2(0.5f, 1));
-        pBackground->setPosition(win.width / 2, win.height);
-        addChild(pBackground, kBackgroundZ);
-    }
+    AddWidthBackground(this, "bg_main.png", kBackgroundZ);
     AddTopMenu();
     AddSchoolBar();
     AddViewLabels();

@@ -66,25 +66,6 @@ const Size kTargetBarSize(600, 64);
 
 Size WinSize() { return Director::instance().winSize(); }
 
-// The picture, or an empty node of the fallback size keeping its place.
-Node* PictureOrPlace(const char* pszPicture, Size fallback) {
-    if (Node* pPicture = CreateSpriteA(pszPicture)) return pPicture;
-    Node* pPlace = Node::create();
-    pPlace->setContentSize(fallback);
-    return pPlace;
-}
-
-Node* BarOrPlace(const char* pszPicture, float fWidth, float fHeight) {
-    if (Node* pBar = Create9Box(pszPicture, fWidth, fHeight)) return pBar;
-    Node* pPlace = Node::create();
-    pPlace->setContentSize(Size(fWidth, fHeight));
-    return pPlace;
-}
-
-MenuItemSprite* CreateIconItem(const char* pszPicture, Size fallback, MenuCallback callback) {
-    return MenuItemSprite::create(PictureOrPlace(pszPicture, fallback), nullptr, std::move(callback));
-}
-
 // The member's index rides on the node's user data: its tag already says
 // which part of the card it is.
 void SetMemberIndex(Node* pNode, int nIndex) {
@@ -173,7 +154,7 @@ void SettingScene::createMenu() {
     // A second class given to the same screen rebuilds the part, not doubles it.
     removeChildByTag(kMenuTag);
     removeChildByTag(kBackgroundTag);
-    AddBackground(win);
+    AddWidthBackground(this, "bg_main.png", kBackgroundZ, kBackgroundTag);
     Menu* pMenu = Menu::create();
     AddTopBar(pMenu, win);
     AddGroupBar(pMenu, win);
@@ -183,18 +164,8 @@ void SettingScene::createMenu() {
     AddTouchGuard();
 }
 
-void SettingScene::AddBackground(Size win) {
-    Sprite* pBackground = CreateSpriteA("bg_main.png");
-    if (!pBackground) return;
-    const float fWidth = pBackground->contentSize().width;
-    if (fWidth > 0) pBackground->setScale(win.width / fWidth);
-    pBackground->setAnchorPoint(Vec2(0.5f, 1));
-    pBackground->setPosition(win.width / 2, win.height);
-    addChild(pBackground, kBackgroundZ, kBackgroundTag);
-}
-
 void SettingScene::AddTopBar(Menu* pMenu, Size win) {
-    Node* pBar = BarOrPlace("top_bar.png", win.width, kTopBarHeight);
+    Node* pBar = BarOr("top_bar.png", win.width, kTopBarHeight);
     pBar->setAnchorPoint(Vec2(0.5f, 1));
     pBar->setPosition(win.width / 2, win.height);
     Label* pTitle = Label::createWithSystemFont(LocalText("rollcall_btn5"), kSystemFont, kFontSize);
@@ -203,13 +174,13 @@ void SettingScene::AddTopBar(Menu* pMenu, Size win) {
     pMenu->addChild(pBar);
 
     MenuItemSprite* pBack =
-        CreateIconItem("top_back.png", kBackButtonSize, [this](Ref* pSender) { menuCallbackQuit(pSender); });
+        PictureItem("top_back.png", kBackButtonSize, [this](Ref* pSender) { menuCallbackQuit(pSender); });
     pBack->setPosition(35, win.height - kTopBarHeight / 2);
     pMenu->addItem(pBack);
 }
 
 void SettingScene::AddGroupBar(Menu* pMenu, Size win) {
-    Node* pBar = BarOrPlace("ms_features_top_bar.png", win.width, kGroupBarHeight);
+    Node* pBar = BarOr("ms_features_top_bar.png", win.width, kGroupBarHeight);
     pBar->setAnchorPoint(Vec2(0.5f, 1));
     pBar->setPosition(win.width / 2, win.height - kTopBarHeight);
     Label* pName = Label::createWithSystemFont(ShownGroupName(m_strGroupName), kSystemFont, kFontSize);
@@ -221,7 +192,7 @@ void SettingScene::AddGroupBar(Menu* pMenu, Size win) {
 }
 
 void SettingScene::AddCountBar(Menu* pMenu, Size win) {
-    Node* pBar = PictureOrPlace("target_top_bar.png", kTargetBarSize);
+    Node* pBar = PictureOr("target_top_bar.png", kTargetBarSize);
     pBar->setAnchorPoint(Vec2(0.5f, 1));
     pBar->setPosition(win.width / 2, win.height - kCountBarDrop);
     const Vec2 centre(pBar->contentSize().width / 2, pBar->contentSize().height / 2);
@@ -237,7 +208,7 @@ void SettingScene::AddCountBar(Menu* pMenu, Size win) {
 }
 
 void SettingScene::AddBottomBar(Menu* pMenu, Size win) {
-    Node* pBar = PictureOrPlace("target_top_bar.png", kTargetBarSize);
+    Node* pBar = PictureOr("target_top_bar.png", kTargetBarSize);
     pBar->setAnchorPoint(Vec2(0.5f, 0));
     pBar->setPosition(win.width / 2, 0);
     pMenu->addChild(pBar);
@@ -309,7 +280,7 @@ void SettingScene::RemoveGroupMenu() {
 
 void SettingScene::DrawCard(int nIndex, float fY) {
     const stSettingUserInfo& member = *m_settings.Member(nIndex);
-    MenuItemSprite* pCard = MenuItemSprite::create(PictureOrPlace("KT_edit_box.png", kCardSize), nullptr, nullptr);
+    MenuItemSprite* pCard = MenuItemSprite::create(PictureOr("KT_edit_box.png", kCardSize), nullptr, nullptr);
     pCard->setAnchorPoint(Vec2(0.5f, 1));
     pCard->setPosition(WinSize().width / 2, fY);
     pCard->setTag(nIndex);
@@ -358,7 +329,7 @@ void SettingScene::AddToggles(Node* pCard, int nIndex) {
     for (const Toggle& toggle : kToggles) {
         auto pCallback = toggle.pCallback;
         MenuItemSprite* pItem =
-            CreateIconItem(toggle.pszPicture, toggle.fallback, [this, pCallback](Ref* p) { (this->*pCallback)(p); });
+            PictureItem(toggle.pszPicture, toggle.fallback, [this, pCallback](Ref* p) { (this->*pCallback)(p); });
         pItem->setAnchorPoint(Vec2(0, 1));
         pItem->setPosition(toggle.place);
         pItem->setTag(toggle.nTag);

@@ -99,7 +99,6 @@ protected:
 private:
     void ObserveReplies();
     void ListenForBackKey();
-    void AddBackground(engine::Size win);
     void AddTopBar(engine::Menu* pMenu, engine::Size win);
     void AddGroupBar(engine::Menu* pMenu, engine::Size win);
     void AddCountBar(engine::Menu* pMenu, engine::Size win);

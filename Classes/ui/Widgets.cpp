@@ -4,6 +4,7 @@
 #include "core/GameData.h"
 #include "core/Pictures.h"
 #include "engine/action/Actions.h"
+#include "engine/scene/Director.h"
 
 using namespace engine;
 
@@ -32,6 +33,36 @@ MenuItemSprite* CreatePictureButton(const char* pszPicture, const char* pszText,
 
 Label* ButtonLabel(MenuItemSprite* pButton) {
     return pButton ? dynamic_cast<Label*>(pButton->getChildByTag(kButtonLabelTag)) : nullptr;
+}
+
+Node* PictureOr(const char* pszPicture, Size fallback) {
+    if (Sprite* pSprite = CreateSpriteA(pszPicture)) return pSprite;
+    Node* pBlank = Node::create();
+    pBlank->setContentSize(fallback);
+    pBlank->setAnchorPoint(Vec2(0.5f, 0.5f));
+    return pBlank;
+}
+
+Node* BarOr(const char* pszPicture, float fWidth, float fHeight) {
+    if (Node* pBar = Create9Box(pszPicture, fWidth, fHeight)) return pBar;
+    Node* pBlank = Node::create();
+    pBlank->setContentSize(Size(fWidth, fHeight));
+    pBlank->setAnchorPoint(Vec2(0.5f, 0.5f));
+    return pBlank;
+}
+
+MenuItemSprite* PictureItem(const char* pszPicture, Size fallback, MenuCallback callback) {
+    return MenuItemSprite::create(PictureOr(pszPicture, fallback), nullptr, std::move(callback));
+}
+
+void AddWidthBackground(Node* pParent, const char* pszPicture, int nZOrder, int nTag) {
+    Sprite* pPicture = CreateSpriteA(pszPicture);
+    if (!pPicture || pPicture->contentSize().width <= 0) return;
+    const Size win = Director::instance().winSize();
+    pPicture->setScale(win.width / pPicture->contentSize().width);
+    pPicture->setAnchorPoint(Vec2(0.5f, 1));
+    pPicture->setPosition(win.width / 2, win.height);
+    pParent->addChild(pPicture, nZOrder, nTag);
 }
 
 TouchListener* SwallowEveryTouch(Node* pNode) {

@@ -20,6 +20,18 @@ engine::MenuItemSprite* CreatePictureButton(const char* pszPicture, const char* 
 // The label of a button made by CreatePictureButton.
 engine::Label* ButtonLabel(engine::MenuItemSprite* pButton);
 
+// The picture as a sprite; without it a blank node of `fallback` size, so
+// what sits on it keeps its place. Anchored at its centre either way.
+engine::Node* PictureOr(const char* pszPicture, engine::Size fallback);
+// A nine-slice bar of the picture, fWidth x fHeight, or a blank node of that
+// size; anchored at its centre either way.
+engine::Node* BarOr(const char* pszPicture, float fWidth, float fHeight);
+// A menu item of one picture (PictureOr), so it still takes taps without it.
+engine::MenuItemSprite* PictureItem(const char* pszPicture, engine::Size fallback, engine::MenuCallback callback);
+// The screens' background: the picture scaled to the window's width, hanging
+// from the top edge; nothing without the picture.
+void AddWidthBackground(engine::Node* pParent, const char* pszPicture, int nZOrder = 0, int nTag = -1);
+
 // Takes and swallows every touch while pNode is on the stage, so nothing
 // behind a modal layer reacts; the listener it installed.
 engine::TouchListener* SwallowEveryTouch(engine::Node* pNode);

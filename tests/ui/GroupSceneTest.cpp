@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "UiTestSupport.h"
+#include "ServerScreenTest.h"
 #include "core/GameData.h"
 #include "core/JsonUtil.h"
 #include "core/LogUtil.h"
@@ -107,47 +107,18 @@ std::vector<std::string> Names(GroupScene* pScene) {
     return vecNames;
 }
 
-// A writable directory of its own, the real store in it, the stand-in
-// server reset, every base URL pointing at it, and an API client stepped by
-// the frames; the demo teacher is logged in.
-class GroupSceneFixture : public ::testing::Test {
+// The demo teacher of the demo school at the group selection, over a scene
+// standing for the main menu.
+class GroupSceneFixture : public ServerScreenTest {
 protected:
-    explicit GroupSceneFixture(Size window) : m_world(window) {}
-    HeadlessBackend& Backend() { return m_world.Backend(); }
+    explicit GroupSceneFixture(Size window) : ServerScreenTest(window) {}
 
     void SetUp() override {
-        nettest::StandInServer& server = Server();
-        ASSERT_TRUE(server.IsRunning()) << server.GetError();
-        ASSERT_TRUE(server.Reset());
-        std::string strPattern = (std::filesystem::temp_directory_path() / "qt-group-XXXXXX").string();
-        ASSERT_NE(mkdtemp(strPattern.data()), nullptr);
-        m_strDir = strPattern + "/";
-        FileUtils::instance().setWritablePath(m_strDir);
-        sqliteDB::Destroy();
-        GameData::Destroy();
-        LogUtil::getInstance()->setEnable(false);
-        ASSERT_TRUE(server.ApplyClientSettings());
-        SetInternetProbe([this] { return m_bInternet; });
-        g_bOnlineMode = true;
-        GameData::Share()->m_nAccountUin = kTeacher;
+        ServerScreenTest::SetUp();
         GameData::Share()->m_PlayerInfo.m_strSchoolName = kSchool;
-        Network::Create()->start(0);
         m_pMainMenu = m_world.Run(Scene::create());
     }
 
-    void TearDown() override {
-        Network::Destroy();
-        Director::instance().reset();
-        sqliteDB::Destroy();
-        GameData::Destroy();
-        LogUtil::Destroy();
-        SetInternetProbe({});
-        g_bOnlineMode = true;
-        std::error_code ignored;
-        std::filesystem::remove_all(m_strDir, ignored);
-    }
-
-    static nettest::StandInServer& Server() { return nettest::StandInServer::Http(); }
     // The next class-list request is answered with this body.
     static void AnswerNextWith(const std::string& strBody) { ASSERT_TRUE(Server().SetFault(BodyFault(strBody))); }
     static void FailNextWith(const char* pszFaultJson) { ASSERT_TRUE(Server().SetFault(pszFaultJson)); }
@@ -195,7 +166,7 @@ protected:
             if (auto* pItem = dynamic_cast<MenuItemSprite*>(refChild.get())) return pItem;
         return nullptr;
     }
-    std::optional<std::string> Cached() const { return testfiles::RawValue(m_strDir + "UserData.db", kCacheKey); }
+    std::optional<std::string> Cached() const { return testfiles::RawValue(StorePath(), kCacheKey); }
     size_t ClassListRequests() {
         Json::Value requests = Server().Requests(kClassListPath);
         return requests.isArray() ? requests.size() : 0;
@@ -209,9 +180,6 @@ protected:
         return strReply;
     }
 
-    UiWorld m_world;
-    std::string m_strDir;
-    bool m_bInternet = true;
     Scene* m_pMainMenu = nullptr;
 };
 

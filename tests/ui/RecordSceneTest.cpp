@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "UiTestSupport.h"
+#include "ServerScreenTest.h"
 #include "core/GameData.h"
 #include "core/JsonUtil.h"
 #include "core/LogUtil.h"
@@ -580,55 +580,24 @@ std::vector<std::string> MemberNames(RecordScene* pScene) {
     return vecNames;
 }
 
-// A writable directory of its own with the real store, the stand-in server
-// reset and every base URL pointing at it, an API client stepped by the
-// frames, the demo teacher logged in, the local clock at noon of 2016-05-04
-// in Taipei, the day of the demo's roll calls.
-class RecordSceneFixture : public ::testing::Test {
+// The demo teacher of the demo school, the local clock at noon of
+// 2016-05-04 in Taipei (the day of the demo's roll calls), over a scene
+// standing for the main menu.
+class RecordSceneFixture : public ServerScreenTest {
 protected:
-    explicit RecordSceneFixture(Size window) : m_world(window) {}
-    HeadlessBackend& Backend() { return m_world.Backend(); }
+    explicit RecordSceneFixture(Size window) : ServerScreenTest(window) {}
 
     void SetUp() override {
         testfiles::SetTimeZone("Asia/Taipei");
-        nettest::StandInServer& server = Server();
-        ASSERT_TRUE(server.IsRunning()) << server.GetError();
-        ASSERT_TRUE(server.Reset());
-        std::string strPattern = (fs::temp_directory_path() / "qt-records-XXXXXX").string();
-        ASSERT_NE(mkdtemp(strPattern.data()), nullptr);
-        m_strDir = strPattern + "/";
-        FileUtils::instance().setWritablePath(m_strDir);
-        OfflineManager::Destroy();
-        sqliteDB::Destroy();
-        GameData::Destroy();
-        LogUtil::getInstance()->setEnable(false);
-        ASSERT_TRUE(server.ApplyClientSettings());
-        SetInternetProbe([this] { return m_bInternet; });
-        g_bOnlineMode = true;
+        ServerScreenTest::SetUp();
         GameData* pData = GameData::Share();
-        pData->m_nAccountUin = kTeacher;
         pData->m_PlayerInfo.m_nSchoolID = kSchool;
         pData->m_PlayerInfo.m_strName = kTeacherName;
         pData->m_PlayerInfo.m_strSchoolName = kSchoolName;
-        Network::Create()->start(0);
         Clock::setManual(static_cast<double>(rolltest::LocalTime(2016, 5, 4, 12, 0, 0)));
         m_pMainMenu = m_world.Run(Scene::create());
     }
 
-    void TearDown() override {
-        Network::Destroy();
-        Director::instance().reset();
-        OfflineManager::Destroy();
-        sqliteDB::Destroy();
-        GameData::Destroy();
-        LogUtil::Destroy();
-        SetInternetProbe({});
-        g_bOnlineMode = true;
-        std::error_code ignored;
-        fs::remove_all(m_strDir, ignored);
-    }
-
-    static nettest::StandInServer& Server() { return nettest::StandInServer::Http(); }
     static void Fault(const std::string& strFault) { ASSERT_TRUE(Server().SetFault(strFault)); }
 
     // A roll call of the class waiting in the store, saved today at the time;
@@ -694,9 +663,6 @@ protected:
     void PutInCache(const std::string& strKey, const std::string& strValue) {
         sqliteDB::Share()->setStringForKey(strKey.c_str(), strValue);
     }
-    UiWorld m_world;
-    std::string m_strDir;
-    bool m_bInternet = true;
     Scene* m_pMainMenu = nullptr;
 };
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "UiTestSupport.h"
+#include "ServerScreenTest.h"
 #include "core/GameData.h"
 #include "core/JsonUtil.h"
 #include "core/LogUtil.h"
@@ -424,48 +424,17 @@ TEST_F(SettingRulesTest, TheCodeLabelShowsHyphensWhileNotInUseAndShownTextsAreCu
 
 // ================================================================ the screen and the real server
 
-// A writable directory of its own, the real store in it, the stand-in server
-// reset with fresh demo data, every base URL pointing at it, an API client
-// stepped by the frames, and a scene standing for the roll-call screen under
-// the settings.
-class SettingSceneFixture : public ::testing::Test {
+// The demo teacher with fresh demo data on the stand-in, over a scene
+// standing for the roll-call screen under the settings.
+class SettingSceneFixture : public ServerScreenTest {
 protected:
-    explicit SettingSceneFixture(Size window) : m_world(window) {}
-    HeadlessBackend& Backend() { return m_world.Backend(); }
+    explicit SettingSceneFixture(Size window) : ServerScreenTest(window, true) {}
 
     void SetUp() override {
-        nettest::StandInServer& server = Server();
-        ASSERT_TRUE(server.IsRunning()) << server.GetError();
-        ASSERT_TRUE(server.Reset(true));
-        std::string strPattern = (std::filesystem::temp_directory_path() / "qt-settings-XXXXXX").string();
-        ASSERT_NE(mkdtemp(strPattern.data()), nullptr);
-        m_strDir = strPattern + "/";
-        FileUtils::instance().setWritablePath(m_strDir);
-        sqliteDB::Destroy();
-        GameData::Destroy();
-        LogUtil::getInstance()->setEnable(false);
-        ASSERT_TRUE(server.ApplyClientSettings());
-        SetInternetProbe([this] { return m_bInternet; });
-        g_bOnlineMode = true;
-        GameData::Share()->m_nAccountUin = 7;
-        Network::Create()->start(0);
+        ServerScreenTest::SetUp();
         m_pRollCall = m_world.Run(Scene::create());
     }
 
-    void TearDown() override {
-        TextInput::instance().release(TextInput::instance().focused());
-        Network::Destroy();
-        Director::instance().reset();
-        sqliteDB::Destroy();
-        GameData::Destroy();
-        LogUtil::Destroy();
-        SetInternetProbe({});
-        g_bOnlineMode = true;
-        std::error_code ignored;
-        std::filesystem::remove_all(m_strDir, ignored);
-    }
-
-    static nettest::StandInServer& Server() { return nettest::StandInServer::Http(); }
     static void NextAnswer(const char* pszPath, const std::string& strBody) {
         ASSERT_TRUE(Server().SetFault(BodyFault(pszPath, strBody)));
     }
@@ -554,9 +523,6 @@ protected:
         return testfiles::RawValue(m_strDir + "UserData.db", pszKey);
     }
 
-    UiWorld m_world;
-    std::string m_strDir;
-    bool m_bInternet = true;
     Scene* m_pRollCall = nullptr;
 };
 
