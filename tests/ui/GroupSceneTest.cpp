@@ -84,13 +84,7 @@ std::string OneClassJson(const std::string& strGroupName) {
 }
 
 // The stand-in's answer to the next class-list request: this body, status 200.
-std::string BodyFault(const std::string& strBody) {
-    Json::Value fault;
-    fault["path"] = kClassListPath;
-    fault["mode"] = "body";
-    fault["body"] = strBody;
-    return JsonUtil::WriteCompact(fault);
-}
+std::string BodyFault(const std::string& strBody) { return uitest::BodyFault(kClassListPath, strBody); }
 
 // The class items of the list, top first.
 std::vector<MenuItemSprite*> Items(GroupScene* pScene) {

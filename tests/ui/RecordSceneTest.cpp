@@ -120,21 +120,6 @@ std::vector<Member> Generated(int nFrom, int nCount) {
     return vecMembers;
 }
 
-// The stand-in answers the next request of the path with this body.
-std::string BodyFault(const char* pszPath, const std::string& strBody) {
-    Json::Value fault;
-    fault["path"] = pszPath;
-    fault["mode"] = "body";
-    fault["body"] = strBody;
-    return JsonUtil::WriteCompact(fault);
-}
-
-std::string ModeFault(const char* pszPath, const char* pszMode) {
-    Json::Value fault;
-    fault["path"] = pszPath;
-    fault["mode"] = pszMode;
-    return JsonUtil::WriteCompact(fault);
-}
 
 // ---- what the rules read, in a form a table can hold
 

@@ -12,6 +12,7 @@
 
 #include "UiTestSupport.h"
 #include "core/GameData.h"
+#include "core/JsonUtil.h"
 #include "core/LogUtil.h"
 #include "core/sqliteDB.h"
 #include "engine/input/TextInput.h"
@@ -21,6 +22,24 @@
 #include "rollcall/OfflineManager.h"
 
 namespace uitest {
+
+// The stand-in answers the next request of the path with this body, status 200.
+inline std::string BodyFault(const char* pszPath, const std::string& strBody) {
+    Json::Value fault;
+    fault["path"] = pszPath;
+    fault["mode"] = "body";
+    fault["body"] = strBody;
+    return JsonUtil::WriteCompact(fault);
+}
+
+// The stand-in misbehaves in this mode (see server/faults.py) for the next
+// request of the path.
+inline std::string ModeFault(const char* pszPath, const char* pszMode) {
+    Json::Value fault;
+    fault["path"] = pszPath;
+    fault["mode"] = pszMode;
+    return JsonUtil::WriteCompact(fault);
+}
 
 class ServerScreenTest : public ::testing::Test {
 protected:

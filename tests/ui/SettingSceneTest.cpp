@@ -95,21 +95,6 @@ std::string MembersReply(int nCount) {
     return ListReply(tourists);
 }
 
-// The stand-in's answer to the next request of that path: this body, status 200.
-std::string BodyFault(const char* pszPath, const std::string& strBody) {
-    Json::Value fault;
-    fault["path"] = pszPath;
-    fault["mode"] = "body";
-    fault["body"] = strBody;
-    return JsonUtil::WriteCompact(fault);
-}
-
-std::string Fault(const char* pszPath, const char* pszMode) {
-    Json::Value fault;
-    fault["path"] = pszPath;
-    fault["mode"] = pszMode;
-    return JsonUtil::WriteCompact(fault);
-}
 
 // ---- reading the screen
 
@@ -968,9 +953,9 @@ TEST_F(SettingSceneTest, ACodeReplyWithoutSomeMembersLeavesTheirCodes) {
 
 TEST_F(SettingSceneTest, EachFailedCodeReplyGivesTheOfflineAlertAndChangesNoCode) {
     const std::string kFaults[] = {
-        Fault(kCodePath, "html"),
-        Fault(kCodePath, "close"),
-        Fault(kCodePath, "json500"),
+        ModeFault(kCodePath, "html"),
+        ModeFault(kCodePath, "close"),
+        ModeFault(kCodePath, "json500"),
         BodyFault(kCodePath, R"({"success":false,"error":"bad tourist_user_ids"})"),
         BodyFault(kCodePath, R"({"success":true})"),
         BodyFault(kCodePath, R"({"success":true,"user_codes":null})"),
@@ -1076,9 +1061,9 @@ TEST_F(SettingSceneTest, TypedTextsReachTheServerExactlyAsTyped) {
 TEST_F(SettingSceneTest, AFailedSaveKeepsEveryChangeOnTheScreenAndTellsNobody) {
     UpdateCounter updates;
     const std::string kFaults[] = {
-        Fault(kSavePath, "html"),
-        Fault(kSavePath, "close"),
-        Fault(kSavePath, "json500"),
+        ModeFault(kSavePath, "html"),
+        ModeFault(kSavePath, "close"),
+        ModeFault(kSavePath, "json500"),
         BodyFault(kSavePath, R"({"success":false,"error":"tourist 101 not found"})"),
         BodyFault(kSavePath, R"({"updated":8})"),
         BodyFault(kSavePath, R"({"success":"true"})"),
@@ -1114,9 +1099,9 @@ TEST_F(SettingSceneTest, AFailedSaveKeepsEveryChangeOnTheScreenAndTellsNobody) {
 
 TEST_F(SettingSceneTest, EachFailedListReplyGivesTheOfflineAlertAndTheButtonsThenDoNothing) {
     const std::string kFaults[] = {
-        Fault(kListPath, "html"),
-        Fault(kListPath, "close"),
-        Fault(kListPath, "json500"),
+        ModeFault(kListPath, "html"),
+        ModeFault(kListPath, "close"),
+        ModeFault(kListPath, "json500"),
         BodyFault(kListPath, R"({"success":false,"error":"unknown class"})"),
         BodyFault(kListPath, R"({"tourists":[]})"),
         BodyFault(kListPath, R"([])"),
