@@ -8,6 +8,8 @@
 // offline, so every answer comes from the real store inside the request.
 
 #include <benchmark/benchmark.h>
+
+#include "ScreenBenchWorld.h"
 #include <json/json.h>
 #include <stdlib.h>
 
@@ -85,44 +87,17 @@ std::string ServerRollCalls() {
 // The world of a logged-in teacher working offline: resources, strings, a
 // scratch store holding the cached replies of the date and the waiting roll
 // calls.
-class RecordsWorld {
+class RecordsWorld : public ScreenBenchWorld {
 public:
     RecordsWorld() {
-        std::string strPattern = (std::filesystem::temp_directory_path() / "qortravel-recordbench-XXXXXX").string();
-        if (mkdtemp(strPattern.data())) m_strDir = strPattern + "/";
-        Configuration::Share()->LoadFile(QT_PROJECT_DIR "/config/settings.json");
-        engine::FileUtils::instance().addArchive(QT_RESOURCE_DIR "/setting.zip",
-                                                 Configuration::Share()->GetString("archive_password"));
-        engine::FileUtils::instance().setWritablePath(m_strDir);
-        LocalizedString::Create(-1);
-        SetInternetProbe([] { return false; });
-        GameData::Share()->m_nAccountUin = 7;
         GameData::Share()->m_PlayerInfo.m_nSchoolID = 3;
         GameData::Share()->m_PlayerInfo.m_strName = "陳美玲";
         GameData::Share()->m_PlayerInfo.m_strSchoolName = "臺北市立星河國民小學";
-        Network::Create();
         FillTheDate();
     }
-    ~RecordsWorld() {
-        engine::Director::instance().reset();
-        Network::Destroy();
-        OfflineManager::Destroy();
-        sqliteDB::Destroy();
-        GameData::Destroy();
-        LocalizedString::Destroy();
-        Configuration::Destroy();
-        SetInternetProbe(nullptr);
-        engine::TextureCache::instance().removeAll();
-        engine::FileUtils::instance().reset();
-        std::error_code ignored;
-        if (!m_strDir.empty()) std::filesystem::remove_all(m_strDir, ignored);
-    }
     bool IsReady() const {
-        return !m_strDir.empty() && engine::FileUtils::instance().archiveCount() > 0 &&
-               OfflineManager::Share()->GetCount() == kWaitingRollCalls;
+        return ScreenBenchWorld::IsReady() && OfflineManager::Share()->GetCount() == kWaitingRollCalls;
     }
-
-    engine::HeadlessBackend m_backend;
 
 private:
     // Noon, so the waiting roll calls, a minute apart, all fall on the date.
@@ -144,8 +119,6 @@ private:
         sqliteDB::Share()->setStringForKey(GetTouristCheckInDetailKey(strDate.c_str(), "12").c_str(),
                                            ServerRollCalls());
     }
-
-    std::string m_strDir;
 };
 
 RecordScene* OpenRecords(RecordsWorld& world) {

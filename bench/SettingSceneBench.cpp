@@ -4,6 +4,8 @@
 // API client exists, so the screen sends nothing and the reply is handed in.
 
 #include <benchmark/benchmark.h>
+
+#include "ScreenBenchWorld.h"
 #include <json/json.h>
 #include <stdlib.h>
 
@@ -26,31 +28,12 @@ namespace {
 constexpr int kMembers = 200;
 
 // Resources, strings and a scratch writable directory with its store.
-class SettingsWorld {
+class SettingsWorld : public ScreenBenchWorld {
 public:
     SettingsWorld() {
-        std::string strPattern = (std::filesystem::temp_directory_path() / "qortravel-settingbench-XXXXXX").string();
-        if (mkdtemp(strPattern.data())) m_strDir = strPattern + "/";
-        Configuration::Share()->LoadFile(QT_PROJECT_DIR "/config/settings.json");
-        engine::FileUtils::instance().addArchive(QT_RESOURCE_DIR "/setting.zip",
-                                                 Configuration::Share()->GetString("archive_password"));
-        engine::FileUtils::instance().setWritablePath(m_strDir);
-        LocalizedString::Create(-1);
         engine::Director::instance().runWithScene(engine::Scene::create());
         m_backend.step(1);
     }
-    ~SettingsWorld() {
-        engine::Director::instance().reset();
-        sqliteDB::Destroy();
-        LocalizedString::Destroy();
-        Configuration::Destroy();
-        engine::TextureCache::instance().removeAll();
-        engine::FileUtils::instance().reset();
-        std::error_code ignored;
-        if (!m_strDir.empty()) std::filesystem::remove_all(m_strDir, ignored);
-    }
-    bool IsReady() const { return !m_strDir.empty() && engine::FileUtils::instance().archiveCount() > 0; }
-
     // A settings screen for the class on the stage, waiting for its list.
     SettingScene* Open() {
         SettingScene* pScene = SettingScene::create();
@@ -64,11 +47,7 @@ public:
         m_backend.step(2);
     }
 
-    engine::HeadlessBackend m_backend;
     engine::OffscreenRenderer m_frame{engine::Size(640, 1136)};
-
-private:
-    std::string m_strDir;
 };
 
 // Members as the server writes them, Chinese names and remarks included.
