@@ -1,19 +1,25 @@
 // The roll call's per-frame costs: one frame of matching a detection list of
 // N entries against N members (the list the pump repeats every frame, and a
 // new list as after a summary), one refresh, and the two amortised over a
-// second of frames as the screen runs them; and saving a roll call offline
-// with 1, 10 and 100 already waiting, on a real database file.
+// second of frames as the screen runs them; the worst single frame, from the
+// bridge's summary through the pump to the model, with the parsing path
+// beside it; and saving a roll call offline with 1, 10 and 100 already
+// waiting, on a real database file.
 
 #include <benchmark/benchmark.h>
 #include <json/json.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/base/Clock.h"
+#include "bridge/BeaconTable.h"
+#include "bridge/CCObjCalls.h"
+#include "bridge/ObjCalls.h"
 #include "core/GameData.h"
 #include "core/JsonUtil.h"
 #include "core/Utils.h"
@@ -200,12 +206,63 @@ void BM_FrameAmortised(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameAmortised)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
+// The worst single frame of a roll call with N members scanning: the one in
+// which the bridge makes its once-a-second summary and the pump posts the new
+// detection list that the model matches, through the real bridge table, pump
+// and notification. The platform's reports of the second arrive beforehand,
+// off the clock (they come on other threads); only the frame is timed.
+// "entries:0" forces the parsing path: the pump parses the summary's text,
+// writes its own, and the model parses that.
+std::string ReportOf(int nMember, int nSecond) {
+    std::string strId = BeaconOf(nMember);
+    for (char& c : strId) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    const int nRssi = -40 - (nMember * 7 + nSecond * 13) % 59;
+    return "{\"uuid\":\"" + strId + "\",\"rssi\":" + std::to_string(nRssi) + ",\"dist\":" +
+           std::to_string((nMember + nSecond) % 3) + "}";
+}
+
+void BM_WorstFrame(benchmark::State& state) {
+    Scratch scratch;
+    if (!scratch.IsUsable()) return state.SkipWithError("no writable scratch store");
+    const int n = static_cast<int>(state.range(0));
+    SetBeaconFormsEnabled(state.range(1) != 0);
+    ObjCalls_Init();
+    {
+        QuietOwner owner;
+        RollCallModel model(&owner, true);
+        LoadClass(model, n);
+        model.CheckBLE(5);  // ready: opens both beacon tables on the members' beacons
+        int nSecond = 0;
+        for (auto _ : state) {
+            ++nSecond;
+            engine::Clock::setManual(kNow + nSecond);
+            for (int i = 0; i < n; ++i) ObjCalls::BeaconReport(ReportOf(i, nSecond).c_str());
+            const auto start = std::chrono::steady_clock::now();
+            CCObjCalls::EventUpdate(1.0f / 60);
+            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        state.counters["present"] = model.GetOnlineCount();
+    }
+    SetBeaconFormsEnabled(true);
+    CCObjCalls::Destroy();
+    ObjCalls::ResetAll();
+    engine::NotificationCenter::instance().reset();
+}
+BENCHMARK(BM_WorstFrame)
+    ->ArgsProduct({{100, 1000, 5000}, {0, 1}})
+    ->ArgNames({"members", "entries"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
 // Saving one more roll call of a 40-member class with `waiting` already in
-// the store: every record and the index in one transaction.
+// the store: the records and the index in one transaction. "rewrite_all:1"
+// makes and writes every record afresh in every save, as before the store
+// kept record texts; by default only the new record reaches the file.
 void BM_AddData(benchmark::State& state) {
     Scratch scratch;
     if (!scratch.IsUsable()) return state.SkipWithError("no writable scratch store");
     const int nWaiting = static_cast<int>(state.range(0));
+    OfflineManager::SetRewriteEveryRecord(state.range(1) != 0);
     RollCallClientList members;
     for (int i = 0; i < 40; ++i) {
         auto pClient = std::make_unique<RollCallClientData>(1000 + i);
@@ -227,9 +284,16 @@ void BM_AddData(benchmark::State& state) {
         OfflineManager::Create()->Load();
         engine::Clock::setManual(kNow + double(++nSecond));
         state.ResumeTiming();
-        if (!OfflineManager::Share()->AddData(kClass, members, "new")) return state.SkipWithError("save failed");
+        if (!OfflineManager::Share()->AddData(kClass, members, "new")) {
+            OfflineManager::SetRewriteEveryRecord(false);
+            return state.SkipWithError("save failed");
+        }
     }
+    OfflineManager::SetRewriteEveryRecord(false);
 }
-BENCHMARK(BM_AddData)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddData)
+    ->ArgsProduct({{1, 10, 100}, {0, 1}})
+    ->ArgNames({"waiting", "rewrite_all"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "bridge/BeaconTable.h"
 
+#include <atomic>
 #include <cctype>
+#include <charconv>
+#include <utility>
 
 #include "engine/base/Clock.h"
 #include "core/JsonUtil.h"
@@ -11,6 +14,8 @@ constexpr int kDecayPerSecond = 5;
 constexpr int kDecayFloor = -998;  // at or below it a beacon no longer decays
 constexpr int kLowestRssi = -200;  // below it the strength is "none"
 constexpr int kNoRssi = -999;
+
+std::atomic<bool> g_bBeaconForms{true};
 }  // namespace
 
 BeaconData::BeaconData() : m_nRssi(kNoRssi), m_nDistance(0), m_nLastUpdate(engine::Clock::nowSeconds()) {}
@@ -38,74 +43,132 @@ std::string LowerBeaconId(const std::string& strId) {
     return strLower;
 }
 
+void SetBeaconFormsEnabled(bool bEnabled) { g_bBeaconForms.store(bEnabled); }
+
+bool BeaconFormsEnabled() { return g_bBeaconForms.load(); }
+
 namespace {
 
-bool NeedsEscaping(const std::string& strText) {
-    for (char c : strText) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u >= 0x80 || c == '"' || c == '\\') return true;
+// What JSON does with each byte inside a string, and what lower-casing does.
+enum : unsigned char { kQuotedAsIs = 1, kLowerAsIs = 2 };
+
+struct ByteClasses {
+    unsigned char aClass[256] = {};
+    constexpr ByteClasses() {
+        for (int c = 0x20; c < 0x80; ++c) {
+            if (c == '"' || c == '\\') continue;
+            aClass[c] = kQuotedAsIs;
+            if (c < 'A' || c > 'Z') aClass[c] |= kLowerAsIs;
+        }
     }
-    return false;
+};
+constexpr ByteClasses kByteClasses;
+
+bool AllBytesAre(std::string_view text, unsigned char nClasses) {
+    for (char c : text)
+        if ((kByteClasses.aClass[static_cast<unsigned char>(c)] & nClasses) != nClasses) return false;
+    return true;
 }
+
+bool IsQuotedAsIs(std::string_view text) { return AllBytesAre(text, kQuotedAsIs); }
+
+}  // namespace
+
+bool IsPlainBeaconId(std::string_view id) { return AllBytesAre(id, kQuotedAsIs | kLowerAsIs); }
+
+// ---------------------------------------------------------------- the summary's entries
+
+BeaconSummary::BeaconSummary(std::shared_ptr<const BeaconIdList> pIds, bool bPlain)
+    : m_pIds(std::move(pIds)), m_bPlain(bPlain) {}
+
+// ---------------------------------------------------------------- writing
+
+namespace {
+
+// Both kinds of list, read alike by the writer.
+struct EntryList {
+    const std::vector<BeaconListEntry>& vecEntries;
+    size_t Size() const { return vecEntries.size(); }
+    std::string_view IdAt(size_t i) const { return *vecEntries[i].pId; }
+    int RssiAt(size_t i) const { return vecEntries[i].nRssi; }
+    int DisAt(size_t i) const { return vecEntries[i].nDis; }
+    bool IsPlain() const { return false; }  // each identifier is looked at as it is written
+};
 
 // A JSON string exactly as JsonCpp's compact writer quotes it. Identifiers
 // are plain ASCII in practice and are copied; anything else is quoted by
 // JsonCpp itself, so escapes can never differ from its output.
-void AppendQuoted(std::string& out, const std::string& strText) {
-    if (!NeedsEscaping(strText)) {
+void AppendQuoted(std::string& out, std::string_view text, bool bKnownPlain) {
+    if (bKnownPlain || IsQuotedAsIs(text)) {
         out += '"';
-        out += strText;
+        out += text;
         out += '"';
         return;
     }
-    std::string strQuoted = JsonUtil::WriteCompact(Json::Value(strText));
+    std::string strQuoted = JsonUtil::WriteCompact(Json::Value(std::string(text)));
     if (!strQuoted.empty() && strQuoted.back() == '\n') strQuoted.pop_back();
     out += strQuoted;
 }
 
-void AppendEntry(std::string& out, unsigned nIndex, const BeaconListEntry& entry) {
+// Decimal as std::to_string writes it.
+template <class Number>
+void AppendNumber(std::string& out, Number nValue) {
+    char szDigits[24];
+    const std::to_chars_result result = std::to_chars(szDigits, szDigits + sizeof(szDigits), nValue);
+    out.append(szDigits, static_cast<size_t>(result.ptr - szDigits));
+}
+
+template <class List>
+void AppendEntry(std::string& out, unsigned nIndex, const List& list) {
     out += '"';
-    out += std::to_string(nIndex);
+    AppendNumber(out, nIndex);
     out += "\":{\"beacon_id\":";
-    AppendQuoted(out, *entry.pId);
+    AppendQuoted(out, list.IdAt(nIndex), list.IsPlain());
     out += ",\"dis\":";
-    out += std::to_string(entry.nDis);
+    AppendNumber(out, list.DisAt(nIndex));
     out += ",\"rssi\":";
-    out += std::to_string(entry.nRssi);
+    AppendNumber(out, list.RssiAt(nIndex));
     out += "},";
 }
 
 // JsonCpp orders members by their keys' bytes, so the beacon objects come in
 // the text order of their indices ("0", "1", "10", "100", "11", ... "2"): a
 // preorder walk of the decimal digits.
-void AppendEntriesFrom(std::string& out, unsigned nIndex, const std::vector<BeaconListEntry>& vecEntries) {
-    AppendEntry(out, nIndex, vecEntries[nIndex]);
+template <class List>
+void AppendEntriesFrom(std::string& out, unsigned nIndex, const List& list) {
+    AppendEntry(out, nIndex, list);
     if (nIndex == 0) return;  // "0" has no longer keys after it
     for (unsigned nDigit = 0; nDigit < 10; ++nDigit) {
         const unsigned long long nChild = nIndex * 10ULL + nDigit;
-        if (nChild >= vecEntries.size()) return;
-        AppendEntriesFrom(out, static_cast<unsigned>(nChild), vecEntries);
+        if (nChild >= list.Size()) return;
+        AppendEntriesFrom(out, static_cast<unsigned>(nChild), list);
     }
 }
 
-}  // namespace
-
-std::string WriteBeaconList(const std::vector<BeaconListEntry>& vecEntries) {
+template <class List>
+std::string WriteList(const List& list) {
     // Written by hand: this runs every second for every beacon heard, and
     // building a Json::Value tree for it costs several times the text itself.
     // The result is byte for byte what JsonUtil::WriteCompact would give.
+    const size_t nCount = list.Size();
     std::string out;
-    out.reserve(32 + vecEntries.size() * (40 + (vecEntries.empty() ? 0 : vecEntries[0].pId->size())));
+    out.reserve(80 + nCount * (48 + (nCount == 0 ? 0 : list.IdAt(0).size())));
     out += '{';
-    for (unsigned nRoot = 0; nRoot < 10 && nRoot < vecEntries.size(); ++nRoot) AppendEntriesFrom(out, nRoot, vecEntries);
+    for (unsigned nRoot = 0; nRoot < 10 && nRoot < nCount; ++nRoot) AppendEntriesFrom(out, nRoot, list);
     out += "\"count\":";
-    out += std::to_string(vecEntries.size());
-    if (!vecEntries.empty()) {
+    AppendNumber(out, nCount);
+    if (nCount != 0) {
         out += ",\"nearest_beacon\":";
-        AppendQuoted(out, *vecEntries[0].pId);
+        AppendQuoted(out, list.IdAt(0), list.IsPlain());
         out += ",\"nearest_beacon_name\":";
-        AppendQuoted(out, *vecEntries[0].pId);
+        AppendQuoted(out, list.IdAt(0), list.IsPlain());
     }
     out += "}\n";
     return out;
 }
+
+}  // namespace
+
+std::string WriteBeaconList(const std::vector<BeaconListEntry>& vecEntries) { return WriteList(EntryList{vecEntries}); }
+
+std::string WriteBeaconList(const BeaconSummary& summary) { return WriteList(summary); }

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bridge/BeaconTable.h"
 #include "bridge/ObjCalls.h"
@@ -25,6 +26,11 @@ struct BridgeState {
     std::string m_strDownloadRet;
     std::string m_strStoreDir;
     std::map<std::string, std::unique_ptr<iBeaconData>> m_mapBeacons;
+    // The table in its order, and its identifiers as the list summaries share;
+    // remade whenever identifiers are registered or the table is emptied.
+    std::vector<const iBeaconData*> m_vecOrdered;
+    std::shared_ptr<const BeaconIdList> m_pIds;
+    bool m_bIdsPlain = true;  // every registered identifier is plain (IsPlainBeaconId)
     int64_t m_nNextSummaryTime = 0;
 
     // Outside the mutex: written and read on the main thread, atomic so a
@@ -37,3 +43,5 @@ BridgeState& Bridge();
 
 // Resets the beacon table and the summary time (under the mutex).
 void ResetBeaconTable();
+// Under the mutex: the table's order and identifier list after a change.
+void ReindexBeaconTable(BridgeState& state);

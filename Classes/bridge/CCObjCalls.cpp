@@ -93,7 +93,7 @@ void CCObjCalls::EventUpdate(float /*dt*/) {
     if (!bSawBeacons && Exists()) s_pShare->onBeaconUpdate(nullptr);
 }
 
-void CCObjCalls::Dispatch(const ObjCalls::CallEvent& event, bool& bSawBeacons) {
+void CCObjCalls::Dispatch(ObjCalls::CallEvent& event, bool& bSawBeacons) {
     const PumpRow* pRow = FindRow(event);
     if (!pRow) return;
     NotificationCenter& center = NotificationCenter::instance();
@@ -107,7 +107,10 @@ void CCObjCalls::Dispatch(const ObjCalls::CallEvent& event, bool& bSawBeacons) {
             break;
         case Action::Beacons:
             bSawBeacons = true;
-            Share()->onBeaconUpdate(event.m_strData.c_str());
+            if (event.m_pSummary)
+                Share()->UpdateDetections(nullptr, event.m_pSummary.get(), &event.m_strData);
+            else
+                Share()->onBeaconUpdate(event.m_strData.c_str());
             break;
         case Action::NoBeacons:
             bSawBeacons = true;
@@ -133,9 +136,14 @@ void CCObjCalls::Dispatch(const ObjCalls::CallEvent& event, bool& bSawBeacons) {
 
 void CCObjCalls::OpenBeacons(std::vector<std::string>& vecIds, int nRssiThreshold) {
     CloseBeacons(true);
-    for (const std::string& strId : vecIds) {
-        std::string strLower = LowerBeaconId(strId);
-        if (!m_mapBeacons.count(strLower)) m_mapBeacons.emplace(std::move(strLower), std::make_unique<BeaconData>());
+    bool bAdded = false;
+    for (const std::string& strId : vecIds) bAdded = m_mapBeacons.emplace(LowerBeaconId(strId), 0).second || bAdded;
+    if (bAdded) {
+        std::vector<BeaconData> vecOld;
+        std::vector<const std::string*> vecOldIds;
+        vecOld.swap(m_vecRecords);
+        vecOldIds.swap(m_vecIds);
+        IndexBeacons(vecOld, vecOldIds);
     }
     m_bSortDirty = true;
     ObjCalls::OpenBeacons(vecIds);
@@ -153,6 +161,8 @@ void CCObjCalls::CloseBeacons(bool bNotify) {
 }
 
 void CCObjCalls::SetLastResult(const std::string& strText) {
+    // The detection list is kept aside for the frames that repeat it.
+    if (m_bLastIsDetections) m_strDetections.swap(m_strLastResult);
     m_strLastResult = strText;
     m_bLastIsDetections = false;
 }
@@ -160,35 +170,101 @@ void CCObjCalls::SetLastResult(const std::string& strText) {
 void CCObjCalls::ClearBeacons() {
     m_vecSorted.clear();
     m_vecDetections.clear();
+    m_vecDetectionPlaces.clear();
     m_vecWalk.clear();
+    m_vecWalkPlaces.clear();
     m_strDetections.clear();
-    m_bLastIsDetections = false;
+    m_bLastIsDetections = false;  // the last result keeps the last list's text
+    m_nDetectionsVersion = NextVersion();
     m_mapBeacons.clear();
+    IndexBeacons({}, {});
     m_bSortDirty = true;
 }
 
-void CCObjCalls::onBeaconUpdate(const char* pszSummary) {
-    if (m_mapBeacons.empty()) return;
+// Places follow the identifiers' order; records of identifiers that were
+// there before keep what they hold, new ones start afresh.
+void CCObjCalls::IndexBeacons(const std::vector<BeaconData>& vecOld, const std::vector<const std::string*>& vecOldIds) {
+    m_vecIds.clear();
+    m_vecRecords.clear();
+    m_mapPlaces.clear();
+    m_vecIds.reserve(m_mapBeacons.size());
+    m_vecRecords.reserve(m_mapBeacons.size());
+    m_mapPlaces.reserve(m_mapBeacons.size());
+    m_bIdsPlain = true;
+    std::map<const std::string*, uint32_t> mapOldPlaces;
+    for (size_t i = 0; i < vecOldIds.size(); ++i) mapOldPlaces.emplace(vecOldIds[i], static_cast<uint32_t>(i));
+    for (auto& entry : m_mapBeacons) {
+        const uint32_t nPlace = static_cast<uint32_t>(m_vecRecords.size());
+        auto itOld = mapOldPlaces.find(&entry.first);
+        m_vecRecords.push_back(itOld == mapOldPlaces.end() ? BeaconData() : vecOld[itOld->second]);
+        entry.second = nPlace;
+        m_vecIds.push_back(&entry.first);
+        m_mapPlaces.emplace(entry.first, nPlace);
+        m_bIdsPlain = m_bIdsPlain && IsPlainBeaconId(entry.first);
+    }
+    m_nTableVersion = NextVersion();
+    m_pOurIds.reset();
+    m_pOtherIds.reset();
+}
+
+uint64_t CCObjCalls::NextVersion() {
+    static uint64_t s_nLast = 0;  // main thread only, as the whole pump
+    return ++s_nLast;
+}
+
+void CCObjCalls::onBeaconUpdate(const char* pszSummary) { UpdateDetections(pszSummary, nullptr, nullptr); }
+
+void CCObjCalls::UpdateDetections(const char* pszSummary, const BeaconSummary* pSummary, std::string* pSummaryText) {
+    if (m_vecRecords.empty()) return;
     const long nNow = static_cast<long>(engine::Clock::nowSeconds());
-    if (pszSummary) ApplySummary(pszSummary, nNow);
+    if (pSummary)
+        ApplySummary(*pSummary, nNow);
+    else if (pszSummary)
+        ApplySummary(pszSummary, nNow);
     if (m_bSortDirty) SortBeacons();
-    WalkDetections(nNow, m_vecWalk);
+    WalkDetections(nNow);
     NotificationCenter& center = NotificationCenter::instance();
     if (m_vecWalk.empty()) {
         center.post("OBJCALLS_BLE_DETECT");
         return;
     }
-    if (m_strDetections.empty() || m_vecWalk != m_vecDetections) {
-        m_strDetections = WriteBeaconList(m_vecWalk);
+    if (DetectionText().empty() || m_vecWalk != m_vecDetections) {
+        // When every beacon of the summary qualifies, in its order, the
+        // detection list is the summary's text: it is taken, not written again.
+        if (pSummary && pSummaryText && WalkIsSummary(*pSummary, IsOurIdList(pSummary->GetIds())))
+            m_strLastResult.swap(*pSummaryText);
+        else
+            m_strLastResult = WriteBeaconList(m_vecWalk);
+        m_strDetections.clear();
         m_vecDetections.swap(m_vecWalk);
-        m_bLastIsDetections = false;
+        m_vecDetectionPlaces.swap(m_vecWalkPlaces);
+        m_nDetectionsVersion = NextVersion();
+    } else if (!m_bLastIsDetections) {
+        m_strLastResult.swap(m_strDetections);  // back from aside: another result had replaced it
     }
-    // A long list is copied only when it changed or another result replaced it.
-    if (!m_bLastIsDetections) {
-        m_strLastResult = m_strDetections;
-        m_bLastIsDetections = true;
-    }
+    m_bLastIsDetections = true;
     center.post("OBJCALLS_BLE_DETECT", NotificationPayload::text(m_strLastResult.c_str()));
+}
+
+bool CCObjCalls::GetDetectionEntries(const char* pszText, DetectionEntries& out) const {
+    const std::string& strText = DetectionText();
+    if (!pszText || strText.empty() || !m_bIdsPlain || !BeaconFormsEnabled()) return false;
+    // The buffer this pump posted holds the list; any other text is the list
+    // only if it has the same bytes (one pass, stopping at the first difference).
+    const bool bOurBuffer = pszText == strText.c_str();
+    const bool bSameText = bOurBuffer || (std::strncmp(pszText, strText.data(), strText.size()) == 0 &&
+                                          pszText[strText.size()] == '\0');
+    if (!bSameText) return false;
+    out.pEntries = &m_vecDetections;
+    out.pPlaces = &m_vecDetectionPlaces;
+    out.nVersion = m_nDetectionsVersion;
+    out.nTableVersion = m_nTableVersion;
+    return true;
+}
+
+bool CCObjCalls::HoldsDetections(const char* pszText, uint64_t nVersion) const {
+    const std::string& strText = DetectionText();
+    return nVersion == m_nDetectionsVersion && !strText.empty() && pszText == strText.c_str();
 }
 
 void CCObjCalls::ApplySummary(const char* pszSummary, long nNow) {
@@ -204,26 +280,72 @@ void CCObjCalls::ApplySummary(const char* pszSummary, long nNow) {
         if (!pBeacon) continue;
         const Json::Value* pId = JsonUtil::Member(*pBeacon, "beacon_id");
         if (!pId || !pId->isString()) continue;
-        auto it = m_mapBeacons.find(LowerBeaconId(pId->asString()));
-        if (it == m_mapBeacons.end()) continue;
-        it->second->m_nDistance = JsonUtil::GetInt(*pBeacon, "dis");
-        it->second->SetRssi(JsonUtil::GetInt(*pBeacon, "rssi"), nNow);
-        m_bSortDirty = true;
+        auto it = m_mapPlaces.find(LowerBeaconId(pId->asString()));
+        if (it == m_mapPlaces.end()) continue;
+        ApplyBeacon(it->second, JsonUtil::GetInt(*pBeacon, "dis"), JsonUtil::GetInt(*pBeacon, "rssi"), nNow);
     }
+}
+
+// What parsing the summary's text would give: every entry, in index order.
+// The entries' identifiers are plain, so lower-casing them would change
+// nothing: they are looked up as they are, or taken by their place when the
+// bridge's identifiers are this table's.
+void CCObjCalls::ApplySummary(const BeaconSummary& summary, long nNow) {
+    const bool bOurIds = IsOurIdList(summary.GetIds());
+    for (size_t i = 0; i < summary.Size(); ++i) {
+        if (bOurIds) {
+            ApplyBeacon(summary.OrdinalAt(i), summary.DisAt(i), summary.RssiAt(i), nNow);
+            continue;
+        }
+        auto it = m_mapPlaces.find(summary.IdAt(i));
+        if (it != m_mapPlaces.end()) ApplyBeacon(it->second, summary.DisAt(i), summary.RssiAt(i), nNow);
+    }
+}
+
+void CCObjCalls::ApplyBeacon(size_t nPlace, int nDis, int nRssi, long nNow) {
+    BeaconData& beacon = m_vecRecords[nPlace];
+    beacon.m_nDistance = nDis;
+    beacon.SetRssi(nRssi, nNow);
+    m_bSortDirty = true;
+}
+
+bool CCObjCalls::IsOurIdList(const std::shared_ptr<const BeaconIdList>& pIds) {
+    if (!pIds) return false;
+    if (pIds == m_pOurIds) return true;
+    if (pIds == m_pOtherIds) return false;
+    bool bOurs = pIds->size() == m_vecIds.size();
+    for (size_t i = 0; bOurs && i < m_vecIds.size(); ++i) bOurs = (*pIds)[i] == *m_vecIds[i];
+    (bOurs ? m_pOurIds : m_pOtherIds) = pIds;
+    return bOurs;
+}
+
+bool CCObjCalls::WalkIsSummary(const BeaconSummary& summary, bool bOurIds) const {
+    if (m_vecWalk.size() != summary.Size()) return false;
+    for (size_t i = 0; i < m_vecWalk.size(); ++i) {
+        const BeaconListEntry& walked = m_vecWalk[i];
+        if (walked.nRssi != summary.RssiAt(i) || walked.nDis != summary.DisAt(i)) return false;
+        const bool bSameId = bOurIds ? m_vecWalkPlaces[i] == summary.OrdinalAt(i) : *walked.pId == summary.IdAt(i);
+        if (!bSameId) return false;
+    }
+    return true;
 }
 
 void CCObjCalls::SortBeacons() {
     m_vecSorted.clear();
-    m_vecSorted.reserve(m_mapBeacons.size());
-    for (auto& entry : m_mapBeacons) m_vecSorted.emplace_back(&entry.first, entry.second.get());
-    std::sort(m_vecSorted.begin(), m_vecSorted.end(), CmpByValue());
+    m_vecSorted.reserve(m_vecRecords.size());
+    for (size_t i = 0; i < m_vecRecords.size(); ++i) m_vecSorted.push_back({m_vecRecords[i].m_nRssi, static_cast<uint32_t>(i)});
+    // The same order as sorting the records by their strengths, ties
+    // included: the sort sees the same values in the same table order.
+    std::sort(m_vecSorted.begin(), m_vecSorted.end(),
+              [](const SortedBeacon& a, const SortedBeacon& b) { return a.nRssi > b.nRssi; });
     m_bSortDirty = false;
 }
 
-void CCObjCalls::WalkDetections(long nNow, std::vector<BeaconListEntry>& vecOut) {
-    vecOut.clear();
-    for (const BeaconPair& pair : m_vecSorted) {
-        BeaconData& beacon = *pair.second;
+void CCObjCalls::WalkDetections(long nNow) {
+    m_vecWalk.clear();
+    m_vecWalkPlaces.clear();
+    for (const SortedBeacon& sorted : m_vecSorted) {
+        BeaconData& beacon = m_vecRecords[sorted.nPlace];
         const int nRssiBefore = beacon.m_nRssi;
         if (!beacon.CheckOnline(nNow)) {
             // A silent beacon ends the walk; its decayed strength may move it.
@@ -231,13 +353,14 @@ void CCObjCalls::WalkDetections(long nNow, std::vector<BeaconListEntry>& vecOut)
             break;
         }
         if (beacon.m_nRssi <= m_nRssiThreshold) break;
-        vecOut.push_back({pair.first, beacon.m_nRssi, beacon.m_nDistance});
+        m_vecWalk.push_back({m_vecIds[sorted.nPlace], beacon.m_nRssi, beacon.m_nDistance});
+        m_vecWalkPlaces.push_back(sorted.nPlace);
     }
 }
 
 const BeaconData* CCObjCalls::FindBeacon(const std::string& strId) const {
     auto it = m_mapBeacons.find(LowerBeaconId(strId));
-    return it == m_mapBeacons.end() ? nullptr : it->second.get();
+    return it == m_mapBeacons.end() ? nullptr : &m_vecRecords[it->second];
 }
 
 // ---------------------------------------------------------------- front operations

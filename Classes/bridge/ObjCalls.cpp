@@ -73,8 +73,13 @@ void ObjCalls::ResetAll() {
 }
 
 void ObjCalls::AddEvents(std::string strType, int nStatus, std::string strData) {
+    AddEvents(std::move(strType), nStatus, std::move(strData), nullptr);
+}
+
+void ObjCalls::AddEvents(std::string strType, int nStatus, std::string strData,
+                         std::unique_ptr<const BeaconSummary> pSummary) {
     // Built before the lock so platform threads hold it only for the append.
-    auto* pEvent = new CallEvent{std::move(strType), nStatus, std::move(strData)};
+    auto* pEvent = new CallEvent{std::move(strType), nStatus, std::move(strData), std::move(pSummary)};
     {
         std::lock_guard<std::mutex> lock(Bridge().m_mutex);
         if (Bridge().m_pQueue) {

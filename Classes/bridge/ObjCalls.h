@@ -10,6 +10,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ public:
         std::string m_strType;  // "qrcode", "camera", "album", "video", "beacons", ...
         int m_nStatus;          // 1 a result (in m_strData); 0 cancelled, closed, or no beacons
         std::string m_strData;
+        // A summary the bridge made: the entries m_strData was written from,
+        // so the pump need not parse it. Null for every other event.
+        std::unique_ptr<const BeaconSummary> m_pSummary;
     };
 
     // ---- the queue: exists from ObjCalls_Init (Create) to ObjCalls_Uninit (Destroy)
@@ -34,6 +38,9 @@ public:
 
     // Appends one event; dropped while no queue exists.
     static void AddEvents(std::string strType, int nStatus, std::string strData);
+    // The same with the entries the text was written from (summaries).
+    static void AddEvents(std::string strType, int nStatus, std::string strData,
+                          std::unique_ptr<const BeaconSummary> pSummary);
     // Lets the beacon table make its once-per-second summary, then moves every
     // queued event, oldest first, to the back of `out`; the caller deletes them.
     static void GetEvents(std::deque<CallEvent*>& out);

@@ -3,6 +3,7 @@
 // turned into a summary that travels through the event queue.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "engine/base/Clock.h"
@@ -58,25 +59,38 @@ void StoreReport(const char* pszText) {
 }
 
 // Under the bridge lock: the beacons reported since scanning opened, strongest
-// first; one not reported in this or the previous second carries "dis" -1.
-std::string MakeSummaryText(BridgeState& state, int64_t nNow) {
-    std::vector<std::pair<const std::string*, const iBeaconData*>> vecPairs;
-    vecPairs.reserve(state.m_mapBeacons.size());
-    for (const auto& entry : state.m_mapBeacons) vecPairs.emplace_back(&entry.first, entry.second.get());
-    std::sort(vecPairs.begin(), vecPairs.end(), CmpByValue());
-    std::vector<BeaconListEntry> vecEntries;
-    vecEntries.reserve(vecPairs.size());
-    for (const auto& pair : vecPairs) {
-        const iBeaconData& beacon = *pair.second;
-        if (beacon.m_nLastReport == 0) continue;  // never heard
+// first. Entries name their identifiers in the shared list, so the text can
+// be written after the lock is released.
+std::unique_ptr<BeaconSummary> MakeSummaryEntries(BridgeState& state, int64_t nNow) {
+    // What the summary needs of each record is copied beside its place in one
+    // pass, so the sort compares without following a pointer and the entries
+    // are made without a second visit to the records. The order is the one
+    // sorting the records themselves gives, ties included, since the sort
+    // sees the same values in the same table order.
+    struct Sortable {
+        int nRssi;
+        int nDis;
+        size_t nOrdinal;
+        bool bHeard;
+    };
+    std::vector<Sortable> vecSorted;
+    vecSorted.reserve(state.m_vecOrdered.size());
+    for (size_t i = 0; i < state.m_vecOrdered.size(); ++i) {
+        const iBeaconData& beacon = *state.m_vecOrdered[i];
+        // One not reported in this or the previous second carries "dis" -1.
         const int nDis = beacon.m_nLastReport >= nNow ? beacon.proximity : -1;
-        vecEntries.push_back({&beacon.m_strId, beacon.m_nRssi, nDis});
+        vecSorted.push_back({beacon.m_nRssi, nDis, i, beacon.m_nLastReport != 0});
     }
-    return vecEntries.empty() ? std::string() : WriteBeaconList(vecEntries);
+    std::sort(vecSorted.begin(), vecSorted.end(), [](const Sortable& a, const Sortable& b) { return a.nRssi > b.nRssi; });
+    auto pSummary = std::make_unique<BeaconSummary>(state.m_pIds, state.m_bIdsPlain);
+    pSummary->Reserve(vecSorted.size());
+    for (const Sortable& sorted : vecSorted)
+        if (sorted.bHeard) pSummary->Add(sorted.nOrdinal, sorted.nRssi, sorted.nDis);
+    return pSummary;
 }
 
 void MakeSummary() {
-    std::string strSummary;
+    std::unique_ptr<BeaconSummary> pSummary;
     {
         BridgeState& state = Bridge();
         std::lock_guard<std::mutex> lock(state.m_mutex);
@@ -84,18 +98,40 @@ void MakeSummary() {
         const int64_t nNow = engine::Clock::nowSeconds();
         if (state.m_nNextSummaryTime > nNow) return;  // at most one per second
         state.m_nNextSummaryTime = nNow + 1;
-        strSummary = MakeSummaryText(state, nNow);
+        pSummary = MakeSummaryEntries(state, nNow);
     }
+    if (pSummary->Size() == 0) {
+        ObjCalls::AddEvents("beacons", 0, std::string());
+        return;
+    }
+    std::string strSummary = WriteBeaconList(*pSummary);
+    // Entries whose text would not read back to them stay behind: the pump
+    // then parses the text, as it does any text without entries.
+    if (!pSummary->IsPlain() || !BeaconFormsEnabled()) pSummary.reset();
     // Queued after the lock is released: AddEvents takes it again.
-    const int nStatus = strSummary.empty() ? 0 : 1;
-    ObjCalls::AddEvents("beacons", nStatus, std::move(strSummary));
+    ObjCalls::AddEvents("beacons", 1, std::move(strSummary), std::move(pSummary));
 }
 
 }  // namespace
 
+void ReindexBeaconTable(BridgeState& state) {
+    state.m_vecOrdered.clear();
+    state.m_vecOrdered.reserve(state.m_mapBeacons.size());
+    auto pIds = std::make_shared<BeaconIdList>();
+    pIds->reserve(state.m_mapBeacons.size());
+    state.m_bIdsPlain = true;
+    for (const auto& entry : state.m_mapBeacons) {
+        state.m_vecOrdered.push_back(entry.second.get());
+        pIds->push_back(entry.second->m_strId);
+        state.m_bIdsPlain = state.m_bIdsPlain && IsPlainBeaconId(entry.second->m_strId);
+    }
+    state.m_pIds = std::move(pIds);
+}
+
 void ResetBeaconTable() {
     std::lock_guard<std::mutex> lock(Bridge().m_mutex);
     Bridge().m_mapBeacons.clear();
+    ReindexBeaconTable(Bridge());
     Bridge().m_nNextSummaryTime = 0;
 }
 
@@ -110,6 +146,7 @@ void ObjCalls::OpenBeacons(std::vector<std::string>& vecIds) {
             pBeacon->m_strId = strLower;
             state.m_mapBeacons.emplace(std::move(strLower), std::move(pBeacon));
         }
+        ReindexBeaconTable(state);
     }
     // Outside the lock: a platform that reports from inside this call must
     // not find the lock held by its own thread.
@@ -120,6 +157,7 @@ void ObjCalls::CloseBeacons() {
     {
         std::lock_guard<std::mutex> lock(Bridge().m_mutex);
         Bridge().m_mapBeacons.clear();
+        ReindexBeaconTable(Bridge());
     }
     PlatformCall(qortravel::PM_callCloseBeacons).CallVoid();
 }

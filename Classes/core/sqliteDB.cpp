@@ -156,6 +156,26 @@ bool sqliteDB::Write(const char* pszKey, const char* pszValue, size_t nLength) {
     return RunWrite(m_pReplace, bBound, pszKey);
 }
 
+void sqliteDB::keepStringForKey(const char* pszKey, const std::string& strValue) {
+    if (!m_bOpen || !pszKey) return;
+    if (Holds(pszKey, strValue))
+        RunWrite(nullptr, true, pszKey);
+    else
+        Write(pszKey, strValue.data(), strValue.size());
+}
+
+bool sqliteDB::Holds(const char* pszKey, const std::string& strValue) {
+    bool bHolds = false;
+    if (sqlite3_bind_text(m_pSelect, 1, pszKey, -1, SQLITE_STATIC) == SQLITE_OK && sqlite3_step(m_pSelect) == SQLITE_ROW) {
+        const void* pValue = sqlite3_column_blob(m_pSelect, 1);
+        const size_t nBytes = static_cast<size_t>(sqlite3_column_bytes(m_pSelect, 1));
+        bHolds = nBytes == strValue.size() && (nBytes == 0 || std::memcmp(pValue, strValue.data(), nBytes) == 0);
+    }
+    sqlite3_reset(m_pSelect);
+    sqlite3_clear_bindings(m_pSelect);
+    return bHolds;
+}
+
 void sqliteDB::removeKey(const char* pszKey) {
     if (!m_bOpen || !pszKey) return;
     RunWrite(m_pDelete, sqlite3_bind_text(m_pDelete, 1, pszKey, -1, SQLITE_STATIC) == SQLITE_OK, pszKey);
@@ -164,8 +184,8 @@ void sqliteDB::removeKey(const char* pszKey) {
 bool sqliteDB::RunWrite(sqlite3_stmt* pStmt, bool bBound, const char* pszKey) {
     // Inside a transaction that is already lost, a write would only be undone.
     const bool bBatchLost = m_nBatchDepth > 0 && !m_bBatchGood;
-    bool bDone = bBound && !bBatchLost && (!s_writeHook || s_writeHook(pszKey)) && Run(pStmt);
-    sqlite3_clear_bindings(pStmt);
+    bool bDone = bBound && !bBatchLost && (!s_writeHook || s_writeHook(pszKey)) && (!pStmt || Run(pStmt));
+    if (pStmt) sqlite3_clear_bindings(pStmt);
     if (!bDone && m_nBatchDepth > 0) m_bBatchGood = false;
     return bDone;
 }

@@ -67,6 +67,11 @@ public:
     // Deletes the row of `pszKey`; a later read gives its default. Its text
     // is zeroed in the file (SQLite's secure delete is on).
     void removeKey(const char* pszKey);
+    // As setStringForKey, but a key that already holds exactly this value is
+    // left as it is in the file. Either way it counts as a write for the batch
+    // and the write hook, so rewriting a set of keys this way stores and fails
+    // exactly as writing them all would, without rewriting unchanged rows.
+    void keepStringForKey(const char* pszKey, const std::string& strValue);
 
     // Rewrites the file without free space, so nothing deleted before secure
     // delete was on (an earlier installation's file) stays in it. Not inside
@@ -88,7 +93,9 @@ private:
     void EnsureTable();
     bool PrepareStatements();
     bool Write(const char* pszKey, const char* pszValue, size_t nLength);
-    // Runs a bound write statement under the batch and hook rules.
+    bool Holds(const char* pszKey, const std::string& strValue);
+    // Runs a bound write statement under the batch and hook rules; with no
+    // statement, a write that has nothing to change.
     bool RunWrite(sqlite3_stmt* pStmt, bool bBound, const char* pszKey);
     bool Run(sqlite3_stmt* pStmt);
 

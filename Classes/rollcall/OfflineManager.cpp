@@ -11,6 +11,7 @@
 #include "net/Network.h"
 
 OfflineManager* OfflineManager::s_pInstance = nullptr;
+bool OfflineManager::s_bRewriteEveryRecord = false;
 
 namespace {
 
@@ -182,6 +183,9 @@ void OfflineManager::LoadData(const std::string& strKey) {
     pRollCall->m_strAddr = JsonUtil::GetString(record, "addr");
     ReadMembers(JsonUtil::Member(record, "on"), true, *pRollCall);
     ReadMembers(JsonUtil::Member(record, "off"), false, *pRollCall);
+    // Made afresh, not taken from the store: a record written some other way
+    // is rewritten in our form at the next save.
+    pRollCall->m_strRecord = pRollCall->ToRecordText();
     m_vecList.push_back(std::move(pRollCall));
 }
 
@@ -191,7 +195,10 @@ void OfflineManager::WriteAll() const {
     sqliteDB* pDB = sqliteDB::Share();
     Json::Value index(Json::nullValue);  // stays the literal null when nothing waits
     for (const auto& pRollCall : m_vecList) {
-        pRollCall->Save();
+        if (s_bRewriteEveryRecord)
+            pRollCall->Save();
+        else
+            pDB->keepStringForKey(pRollCall->m_strKey.c_str(), pRollCall->m_strRecord);
         index.append(pRollCall->m_strKey);
     }
     // An uploaded roll call leaves the store with the index that drops it.
@@ -236,6 +243,7 @@ bool OfflineManager::AddData(int nClassId, const RollCallClientList& vecClients,
         pMember->m_bPresent = pClient->m_nState == ROLLCALL_STATE_PRESENT;
         pRollCall->m_vecMembers.push_back(std::move(pMember));
     }
+    pRollCall->m_strRecord = pRollCall->ToRecordText();
     m_vecList.push_back(std::move(pRollCall));
     return Save();
 }

@@ -8,11 +8,19 @@
 //   "rollcallkey_%d_%d_%d"   one record: user id, class id, Unix second of saving
 // so two teachers who share a device never see each other's roll calls.
 //
-// A roll call is never lost or mixed up: a save writes every record and the
+// A roll call is never lost or mixed up: a save puts every record and the
 // index in one transaction; a new key takes the next free second when its
 // second is taken; an uploaded roll call's record is removed in the same
 // transaction as the index that drops it; and the list always belongs to the
 // user who is logged in now (it is read again when another user is).
+//
+// A waiting roll call does not change once taken, so its record text is made
+// once, when it is taken or loaded, and a save hands each text to the store,
+// which rewrites only the records that hold something else (a new roll call,
+// one loaded from an older text, one changed behind our back). The store ends
+// exactly as if every record had been rewritten, and a failing write fails
+// the save as it would then, but the cost of a save no longer grows with the
+// number of roll calls waiting.
 //
 // Everything runs on the main thread.
 #pragma once
@@ -40,6 +48,7 @@ struct stOfflineRollCallDataList {
     std::string m_strTime;  // "09:05", local, no seconds
     std::string m_strAddr;
     std::vector<std::unique_ptr<stOfflineRollCallData>> m_vecMembers;
+    std::string m_strRecord;  // ToRecordText(), made when the roll call was taken or loaded
 
     // Writes this roll call's record under its key (into the caller's batch).
     void Save() const;
@@ -101,8 +110,12 @@ public:
     void LoadData(const std::string& strKey);
     // Writes every waiting record, then the index, in one transaction, under
     // the keys of the user whose list this is (loading the logged-in user's
-    // first when none was loaded). True when it was committed.
+    // first when none was loaded). True when it was committed. Records the
+    // store already holds as they are are not rewritten.
     bool Save();
+    // Benchmarks and tests: every save makes and writes every record afresh,
+    // as before the record texts were kept, to compare the two.
+    static void SetRewriteEveryRecord(bool bRewrite) { s_bRewriteEveryRecord = bRewrite; }
 
     // Saves a new roll call of the class with the given members and address.
     // True when it is stored.
@@ -149,4 +162,5 @@ private:
     std::string m_strUploading;
 
     static OfflineManager* s_pInstance;
+    static bool s_bRewriteEveryRecord;
 };

@@ -142,6 +142,7 @@ void RollCallModel::RebuildIndexes() {
     if (!bSelectedKept) m_pSelected = nullptr;
     m_bDetectionsKnown = false;
     m_vecMatches.clear();
+    m_vecMemberAt.clear();
 }
 
 void RollCallModel::FailLoading() {
@@ -258,15 +259,58 @@ void RollCallModel::stopBLEScan() {
 
 void RollCallModel::onIBeaconDetect(const char* pszDetections) {
     if (!pszDetections) return;
-    if (!m_bDetectionsKnown || !IsSameText(m_strLastDetections, pszDetections)) ReadDetections(pszDetections);
+    if (!m_bDetectionsKnown || !IsLastDetections(pszDetections)) ReadDetections(pszDetections);
     const int64_t nNow = engine::Clock::nowSeconds();
     for (const Match& match : m_vecMatches) ApplyDetection(match, nNow);
 }
 
+bool RollCallModel::IsLastDetections(const char* pszDetections) const {
+    if (m_nPumpDetections == 0) return IsSameText(m_strLastDetections, pszDetections);
+    return CCObjCalls::Exists() && CCObjCalls::Share()->HoldsDetections(pszDetections, m_nPumpDetections);
+}
+
 void RollCallModel::ReadDetections(const char* pszDetections) {
-    m_strLastDetections = pszDetections;
     m_bDetectionsKnown = true;
     m_vecMatches.clear();
+    // The pump's own list comes with the entries it was written from, and a
+    // version that tells later frames it is the same list without a copy.
+    CCObjCalls::DetectionEntries entries;
+    if (CCObjCalls::Exists() && CCObjCalls::Share()->GetDetectionEntries(pszDetections, entries)) {
+        m_nPumpDetections = entries.nVersion;
+        m_strLastDetections.clear();
+        MatchEntries(entries);
+    } else {
+        m_nPumpDetections = 0;
+        m_strLastDetections = pszDetections;
+        ParseDetections(pszDetections);
+    }
+}
+
+// What parsing the text they were written into would find: every entry, in
+// order. The pump offers entries only when their identifiers are plain, small
+// letters included, so they are the lookup's keys as they are. Each place of
+// the pump table is looked up once, while neither its identifiers nor the
+// members' beacons change.
+void RollCallModel::MatchEntries(const CCObjCalls::DetectionEntries& entries) {
+    if (m_nPlacesTable != entries.nTableVersion) {
+        m_vecMemberAt.clear();
+        m_nPlacesTable = entries.nTableVersion;
+    }
+    const std::vector<BeaconListEntry>& vecEntries = *entries.pEntries;
+    for (size_t i = 0; i < vecEntries.size(); ++i) {
+        const uint32_t nPlace = (*entries.pPlaces)[i];
+        if (nPlace >= m_vecMemberAt.size()) m_vecMemberAt.resize(nPlace + 1);
+        PlaceMember& member = m_vecMemberAt[nPlace];
+        if (!member.bLookedUp) {
+            auto it = m_mapByBeacon.find(*vecEntries[i].pId);
+            member.pClient = it == m_mapByBeacon.end() ? nullptr : it->second;
+            member.bLookedUp = true;
+        }
+        if (member.pClient) m_vecMatches.push_back({member.pClient, vecEntries[i].nDis});
+    }
+}
+
+void RollCallModel::ParseDetections(const char* pszDetections) {
     Json::Value root;
     if (!JsonUtil::ParseText(pszDetections, root) || !JsonUtil::HasInt(root, "count")) return;
     // A count beyond the members the text holds cannot name more beacons.

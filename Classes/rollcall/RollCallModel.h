@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "bridge/CCObjCalls.h"
 #include "rollcall/RollCallClientData.h"
 
 namespace Json {
@@ -122,6 +123,11 @@ private:
     // The detection list's matches, from the text of the previous frame when
     // it is the same (the pump repeats it until a summary changes it).
     void ReadDetections(const char* pszDetections);
+    // Whether the text is the one the matches were read from. Saying no when
+    // unsure only costs reading it again.
+    bool IsLastDetections(const char* pszDetections) const;
+    void MatchEntries(const CCObjCalls::DetectionEntries& entries);
+    void ParseDetections(const char* pszDetections);
     void ApplyDetection(const Match& match, int64_t nNow);
     void SetByHand(RollCallClientData* pClient, int nState);
     void RedrawNow();
@@ -141,9 +147,18 @@ private:
     std::unordered_map<int, RollCallClientData*> m_mapById;
     std::unordered_map<std::string, RollCallClientData*> m_mapByBeacon;
 
-    std::string m_strLastDetections;
+    std::string m_strLastDetections;  // the text the matches were parsed from
+    uint64_t m_nPumpDetections = 0;   // or the version of the pump's list they were taken from
     bool m_bDetectionsKnown = false;
     std::vector<Match> m_vecMatches;
+    // The member whose beacon is at each place of the pump table, as far as
+    // looked up, for the pump table of version m_nPlacesTable.
+    struct PlaceMember {
+        RollCallClientData* pClient = nullptr;
+        bool bLookedUp = false;
+    };
+    std::vector<PlaceMember> m_vecMemberAt;
+    uint64_t m_nPlacesTable = 0;
     // Scratch space for lower-casing a looked-up id; reusing it saves an
     // allocation per detection.
     mutable std::string m_strLookup;
