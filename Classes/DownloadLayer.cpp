@@ -12,6 +12,7 @@
 #include "core/GameData.h"
 #include "core/LocalizedString.h"
 #include "core/LogUtil.h"
+#include "core/PrivateFiles.h"
 #include "engine/action/Actions.h"
 #include "engine/fs/FileUtils.h"
 #include "engine/notify/NotificationCenter.h"
@@ -64,17 +65,10 @@ bool IsPlainFileName(const std::string& strName) {
     return strName.find('\\') == std::string::npos && strName.find('\0') == std::string::npos;
 }
 
-// "res" below the writable directory, made when missing. A link or anything
-// but a folder there could lead the file out of the writable directory.
-bool EnsureResFolder(const std::string& strFolder) {
-    std::error_code error;
-    fs::file_status status = fs::symlink_status(strFolder, error);
-    if (status.type() == fs::file_type::not_found) {
-        fs::create_directories(strFolder, error);
-        status = fs::symlink_status(strFolder, error);
-    }
-    return status.type() == fs::file_type::directory;
-}
+// "res" below the writable directory, made when missing and kept for the
+// user alone (0700). A link or anything but a folder there could lead the
+// file out of the writable directory.
+bool EnsureResFolder(const std::string& strFolder) { return MakePrivateDirectory(strFolder); }
 
 bool WriteAll(int nFd, const char* pBytes, size_t nLength) {
     while (nLength > 0) {
@@ -147,10 +141,7 @@ bool DownloadLayer::IconPathFor(const std::string& strUrl, std::string& strPath)
 
 bool DownloadLayer::init() {
     if (!Layer::init()) return false;
-    m_refListener = TouchListener::create();
-    m_refListener->setSwallowTouches(true);
-    m_refListener->onTouchBegan = [](const Touch&) { return true; };
-    addTouchListener(m_refListener.get());
+    SwallowEveryTouch(this);
     AddBackground();
     AddMessageLabel();
     AddSpinner();

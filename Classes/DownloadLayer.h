@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/RefPtr.h"
-#include "engine/input/Listeners.h"
 #include "engine/nodes/Label.h"
 #include "engine/scene/Scene.h"
 
@@ -85,7 +83,6 @@ private:
     engine::LayerColor* m_pBackground = nullptr;
     engine::Label* m_pMessageLbl = nullptr;
     engine::Node* m_pSpinner = nullptr;
-    engine::RefPtr<engine::TouchListener> m_refListener;
 
     static DownloadLayer* s_pCurrent;
     static std::vector<std::string> s_vecUrls;

@@ -4,6 +4,8 @@
 // type is not asked and no request goes out.
 
 #include <benchmark/benchmark.h>
+
+#include "ScreenBenchWorld.h"
 #include <stdlib.h>
 
 #include <filesystem>
@@ -27,44 +29,12 @@ namespace {
 
 // The world of a logged-in teacher: resources, strings, a scratch writable
 // directory with its store, no network connection.
-class MenuWorld {
+class MenuWorld : public ScreenBenchWorld {
 public:
     MenuWorld() {
-        std::string strPattern = (std::filesystem::temp_directory_path() / "qortravel-menubench-XXXXXX").string();
-        if (mkdtemp(strPattern.data())) m_strDir = strPattern + "/";
-        Configuration::Share()->LoadFile(QT_PROJECT_DIR "/config/settings.json");
-        engine::FileUtils::instance().addArchive(QT_RESOURCE_DIR "/setting.zip",
-                                                 Configuration::Share()->GetString("archive_password"));
-        engine::FileUtils::instance().setWritablePath(m_strDir);
-        LocalizedString::Create(-1);
-        SetInternetProbe([] { return false; });
-        GameData::Share()->m_nAccountUin = 7;
         GameData::Share()->m_PlayerInfo.m_strName = "Chen Mei-ling";
-        Network::Create();
         ObjCalls::Create();
     }
-    ~MenuWorld() {
-        engine::Director::instance().reset();
-        ObjCalls::ResetAll();
-        Network::Destroy();
-        OfflineManager::Destroy();
-        sqliteDB::Destroy();
-        GameData::Destroy();
-        LocalizedString::Destroy();
-        Configuration::Destroy();
-        SetInternetProbe(nullptr);
-        g_bOnlineMode = true;
-        engine::TextureCache::instance().removeAll();
-        engine::FileUtils::instance().reset();
-        std::error_code ignored;
-        if (!m_strDir.empty()) std::filesystem::remove_all(m_strDir, ignored);
-    }
-    bool IsReady() const { return !m_strDir.empty() && engine::FileUtils::instance().archiveCount() > 0; }
-
-    engine::HeadlessBackend m_backend;
-
-private:
-    std::string m_strDir;
 };
 
 // A new main menu replaces the last one, as each login does.

@@ -7,7 +7,11 @@ server decides how badly to answer them.
 """
 import base64
 import gzip
+import http.client
+import select
+import ssl
 import threading
+import time
 import zlib
 
 from replies import Reply, html_page, json_bytes
@@ -26,7 +30,21 @@ MODES = (
     "truncate",      # Content-Length of the whole answer (or "claim"), then "send" bytes and close
     "notfound",      # a cloud-storage "not found" XML body; "code" BlobNotFound or ResourceNotFound
     "body",          # any answer: "status", "body" or "body_b64", "content_type", "headers"
+    # Misbehaviour below the HTTP layer; each one holds the connection at most
+    # "seconds" (default 60) and stops early once the client has gone.
+    "silence",        # read the request, then say nothing at all
+    "drip_headers",   # the status line, then a header every "pause" s (default 1), never their end
+    "endless_chunked",  # a chunked body, one small chunk every "pause" s (default 2), never its last chunk
+    "tiny_chunks",    # a chunked body of "size" bytes (default 256 KiB) in chunks of one byte
+    "huge_header",    # a header line of "size" bytes (default 1 MiB), then the normal answer
+    "bad_chunk",      # a chunked body whose chunk size is no hexadecimal number
+    "negative_length",  # Content-Length: -1, then the normal answer's body
 )
+
+# The modes that write the connection themselves (Reply.stream).
+STREAMED = ("silence", "drip_headers", "endless_chunked", "tiny_chunks", "huge_header", "bad_chunk",
+            "negative_length")
+MAX_HOLD = 600.0
 
 MAX_DELAY = 600.0
 MAX_SIZE = 512 * 1024 * 1024
@@ -52,7 +70,13 @@ class Fault:
         default_size = 64 * 1024 * 1024 if self.mode == "gzip_bomb" else 5 * 1024 * 1024
         self.size = _number(wanted, "size", default_size, 0, MAX_SIZE, whole=True)
         self.chunk = _number(wanted, "chunk", 0, 0, MAX_SIZE, whole=True)
-        self.pause = _number(wanted, "pause", 0.0, 0.0, 10.0)
+        default_pause = {"drip_headers": 1.0, "endless_chunked": 2.0}.get(self.mode, 0.0)
+        self.pause = _number(wanted, "pause", default_pause, 0.0, 10.0)
+        self.seconds = _number(wanted, "seconds", 60.0, 0.0, MAX_HOLD)
+        if self.mode == "tiny_chunks":
+            self.size = _number(wanted, "size", 256 * 1024, 0, 16 * 1024 * 1024, whole=True)
+        elif self.mode == "huge_header":
+            self.size = _number(wanted, "size", 1024 * 1024, 1, 64 * 1024 * 1024, whole=True)
         self.send = wanted.get("send")
         self.claim = wanted.get("claim")
         for name in ("send", "claim"):
@@ -156,11 +180,88 @@ def _big_body(size):
     return head + b"x" * (size - len(head) - len(tail)) + tail
 
 
+def _client_gone(connection, seconds):
+    """Waits up to `seconds`; True as soon as the client has closed its end."""
+    end = time.monotonic() + seconds
+    while True:
+        left = end - time.monotonic()
+        if left <= 0:
+            return False
+        readable, _, _ = select.select([connection], [], [], min(left, 0.5))
+        if readable:
+            try:
+                if not connection.recv(4096):  # else a pipelined request: not for us
+                    return True
+            except (BlockingIOError, InterruptedError, ssl.SSLWantReadError):
+                pass
+            except OSError:
+                return True
+
+
+def _status_line(status):
+    return ("HTTP/1.1 %d %s\r\n" % (status, http.client.responses.get(status, "Unknown"))).encode("ascii")
+
+
+def _write(wfile, data):
+    wfile.write(data)
+    wfile.flush()
+
+
+def _held(fault, connection, wfile, head, piece):
+    """Sends head, then piece every fault.pause seconds, until fault.seconds have passed or the client left."""
+    _write(wfile, head)
+    end = time.monotonic() + fault.seconds
+    while time.monotonic() < end:
+        if _client_gone(connection, min(fault.pause, max(0.0, end - time.monotonic())) or 0.01):
+            return
+        _write(wfile, piece)
+
+
+def _streamer(fault, normal):
+    mode = fault.mode
+
+    def stream(connection, wfile):
+        if mode == "silence":
+            _client_gone(connection, fault.seconds)
+        elif mode == "drip_headers":
+            _held(fault, connection, wfile, _status_line(200), b"X-Drip: 1\r\n")
+        elif mode == "endless_chunked":
+            head = _status_line(200) + b"Content-Type: image/png\r\nTransfer-Encoding: chunked\r\n\r\n"
+            _held(fault, connection, wfile, head + b"1\r\nx\r\n", b"1\r\nx\r\n")
+        elif mode == "tiny_chunks":
+            body = _big_body(fault.size)
+            _write(wfile, _status_line(200) + b"Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n")
+            step = 64 * 1024  # bytes of body per write, each in one-byte chunks
+            for start in range(0, len(body), step):
+                wfile.write(b"".join(b"1\r\n" + body[i:i + 1] + b"\r\n"
+                                     for i in range(start, min(start + step, len(body)))))
+            _write(wfile, b"0\r\n\r\n")
+        elif mode == "huge_header":
+            head = (_status_line(normal.status) + b"Content-Type: " + normal.content_type.encode("latin-1") +
+                    b"\r\nX-Filler: " + b"f" * fault.size + b"\r\nContent-Length: " +
+                    str(len(normal.body)).encode("ascii") + b"\r\nConnection: close\r\n\r\n")
+            _write(wfile, head + normal.body)
+        elif mode == "bad_chunk":
+            _write(wfile, _status_line(200) + b"Content-Type: image/png\r\nTransfer-Encoding: chunked\r\n"
+                   b"Connection: close\r\n\r\nzz\r\nnot a chunk\r\n0\r\n\r\n")
+        elif mode == "negative_length":
+            _write(wfile, _status_line(normal.status) + b"Content-Type: " + normal.content_type.encode("latin-1") +
+                   b"\r\nContent-Length: -1\r\nConnection: close\r\n\r\n" + normal.body)
+        else:
+            raise AssertionError(mode)
+
+    return stream
+
+
 def answer(fault, normal):
     """The Reply a fault gives instead of (or made from) the normal one; None for reset and close."""
     mode = fault.mode
     if mode in ("reset", "close"):
         return None
+    if mode in STREAMED:
+        reply = Reply(200 if mode != "huge_header" and mode != "negative_length" else normal.status)
+        reply.stream = _streamer(fault, normal)
+        return reply
     if mode == "delay":
         return normal
     if mode == "html":

@@ -332,6 +332,10 @@ class Handler(BaseHTTPRequestHandler):
     # --- writing -------------------------------------------------------------
 
     def _send(self, reply):
+        if reply.stream is not None:
+            self.close_connection = True
+            reply.stream(self.connection, self.wfile)
+            return
         self.send_response(reply.status)
         self.send_header("Content-Type", reply.content_type)
         self.send_header("Content-Length", str(reply.content_length if reply.content_length is not None

@@ -7,7 +7,10 @@ class Reply:
 
     content_length, when set, is announced instead of len(body) (a body cut
     short); send_bytes limits how much of the body goes out; close ends the
-    connection after the answer; chunk and pause trickle the body out.
+    connection after the answer; chunk and pause trickle the body out. A
+    stream, when set, is called with the connection and its writer and writes
+    the whole answer itself (misbehaviour below the HTTP layer); the
+    connection is closed after it.
     """
 
     def __init__(self, status=200, body=b"", content_type="application/json; charset=utf-8", headers=None):
@@ -20,6 +23,7 @@ class Reply:
         self.close = False
         self.chunk = 0
         self.pause = 0.0
+        self.stream = None
 
     def header(self, name, value):
         self.headers.append((name, value))

@@ -507,9 +507,76 @@ class Faults(Case):
         self.assertEqual(seen[-1]["fault"], "empty404")
         self.assertEqual(seen[-1]["status"], 404)
 
+    # --- misbehaviour below the HTTP layer, read off the raw connection
+
+    def raw(self, limit=10.0):
+        """(every byte the server sent for one request, seconds until it closed)."""
+        start = time.monotonic()
+        with socket.create_connection(("127.0.0.1", PLAIN.port), timeout=limit) as conn:
+            conn.sendall(b"POST %s HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded"
+                         b"\r\nContent-Length: 9\r\n\r\nuser_id=7" % CLASSES.encode())
+            parts = []
+            while True:
+                part = conn.recv(1 << 20)
+                if not part:
+                    return b"".join(parts), time.monotonic() - start
+                parts.append(part)
+
+    def test_silence(self):
+        self.fault(mode="silence", seconds=0.5)
+        data, took = self.raw()
+        self.assertEqual(data, b"")
+        self.assertGreaterEqual(took, 0.5)
+        _, seen = control("requests", method="GET")
+        self.assertEqual((seen[-1]["fault"], seen[-1]["body"]), ("silence", "user_id=7"))
+
+    def test_headers_that_never_end(self):
+        self.fault(mode="drip_headers", seconds=1.0, pause=0.2)
+        data, took = self.raw()
+        self.assertTrue(data.startswith(b"HTTP/1.1 200 OK\r\n"), data[:40])
+        self.assertGreaterEqual(data.count(b"X-Drip: 1\r\n"), 3)
+        self.assertNotIn(b"\r\n\r\n", data)
+        self.assertGreaterEqual(took, 1.0)
+
+    def test_a_chunked_body_that_never_ends(self):
+        self.fault(mode="endless_chunked", seconds=1.0, pause=0.2)
+        data, took = self.raw()
+        head, _, body = data.partition(b"\r\n\r\n")
+        self.assertIn(b"Transfer-Encoding: chunked", head)
+        self.assertGreaterEqual(body.count(b"1\r\nx\r\n"), 3)
+        self.assertNotIn(b"0\r\n\r\n", body)
+        self.assertGreaterEqual(took, 1.0)
+
+    def test_a_flood_of_tiny_chunks(self):
+        self.fault(mode="tiny_chunks", size=100000)
+        data, _ = self.raw()
+        self.assertEqual(data.count(b"\r\n1\r\n"), 100000)  # the first follows the headers' blank line
+        self.fault(mode="tiny_chunks", size=100000)
+        status, _, body = self.classes()  # http.client undoes the chunking
+        self.assertEqual((status, len(body), json.loads(body)["success"]), (200, 100000, True))
+
+    def test_a_header_line_of_a_mebibyte(self):
+        self.fault(mode="huge_header")
+        data, _ = self.raw()
+        head, _, body = data.partition(b"\r\n\r\n")
+        longest = max(len(line) for line in head.split(b"\r\n"))
+        self.assertGreaterEqual(longest, 1024 * 1024)
+        self.assertEqual(body, self.normal())
+
+    def test_a_bad_chunk_size_and_a_negative_length(self):
+        self.fault(mode="bad_chunk")
+        head, _, body = self.raw()[0].partition(b"\r\n\r\n")
+        self.assertIn(b"Transfer-Encoding: chunked", head)
+        self.assertTrue(body.startswith(b"zz\r\n"))
+        self.fault(mode="negative_length")
+        head, _, body = self.raw()[0].partition(b"\r\n\r\n")
+        self.assertIn(b"\r\nContent-Length: -1\r\n", head)
+        self.assertEqual(body, self.normal())
+
     def test_bad_faults_are_refused(self):
         for wanted in ({"mode": "explode"}, {"mode": "delay", "seconds": -1}, {"mode": "big", "size": "x"},
-                     {"mode": "notfound", "code": "Gone"}, [1]):
+                     {"mode": "notfound", "code": "Gone"}, {"mode": "silence", "seconds": 601},
+                     {"mode": "huge_header", "size": 0}, [1]):
             status, reply = control("faults", wanted)
             self.assertEqual((status, reply["success"]), (400, False))
         self.assertEqual(control("faults", method="GET")[1], [])

@@ -1,12 +1,15 @@
 #include "core/LogUtil.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 
 #include "engine/base/Clock.h"
+#include "core/PrivateFiles.h"
 #include "core/Utils.h"
 #include "engine/fs/FileUtils.h"
 
@@ -18,6 +21,24 @@ namespace {
 
 // One message at most this long; longer ones are cut, the line still closes.
 constexpr size_t kMessageCapacity = 2048;
+
+// One writer at a time, whichever thread it is on: the bridge's lines come
+// from the platform's threads. It also guards the writable directory the
+// logger keeps for them (LogUtil::m_strWritableDir).
+std::mutex g_mtxWrite;
+
+bool WriteAllOf(int nFd, const std::string& strText) {
+    const char* pBytes = strText.data();
+    size_t nLeft = strText.size();
+    while (nLeft > 0) {
+        const ssize_t nWritten = write(nFd, pBytes, nLeft);
+        if (nWritten < 0 && errno == EINTR) continue;
+        if (nWritten <= 0) return false;
+        pBytes += nWritten;
+        nLeft -= static_cast<size_t>(nWritten);
+    }
+    return true;
+}
 
 const char* LevelName(int nLevel) {
     switch (nLevel) {
@@ -67,11 +88,21 @@ bool LogUtil::init() {
     return true;
 }
 
+void LogUtil::RememberWritableDir() {
+    // Main thread only: the engine's file utilities are not safe elsewhere.
+    const std::string strDir = engine::FileUtils::instance().writablePath();
+    std::lock_guard<std::mutex> lock(g_mtxWrite);
+    m_strWritableDir = strDir;
+}
+
 void LogUtil::SetBaseDirSource(BaseDirSource pSource) { s_pBaseDirSource.store(pSource); }
 
 void LogUtil::WriteForeignLine(int nLevel, const char* pszTag, const char* pszMessage) {
     LogUtil* pLogger = pLog;
-    if (pLogger && pszMessage) pLogger->writeLog(static_cast<LEVEL_TYPE>(nLevel), pszTag, "%s", pszMessage);
+    const LEVEL_TYPE eLevel = static_cast<LEVEL_TYPE>(nLevel);
+    // Straight to the file: the main-thread step that refreshes the writable
+    // directory must not run here.
+    if (pLogger && pszMessage && pLogger->Passes(eLevel, "%s")) pLogger->WriteTagged(eLevel, pszTag, pszMessage);
 }
 
 bool LogUtil::Passes(LEVEL_TYPE eLevel, const char* pszFormat) const {
@@ -79,30 +110,37 @@ bool LogUtil::Passes(LEVEL_TYPE eLevel, const char* pszFormat) const {
 }
 
 std::string LogUtil::getDirPath() {
+    RememberWritableDir();
+    std::lock_guard<std::mutex> lock(g_mtxWrite);
+    return DirPathLocked();
+}
+
+std::string LogUtil::DirPathLocked() const {
     const BaseDirSource pSource = s_pBaseDirSource.load();
     std::string strBase = pSource ? pSource() : std::string();
     Console("SDCARD=%s\n", strBase);
     // Before the platform reports its path, the writable directory is the one
     // place we know is ours; the working directory may be anywhere.
-    if (strBase.empty()) strBase = engine::FileUtils::instance().writablePath();
+    if (strBase.empty()) strBase = m_strWritableDir;
+    if (strBase.empty()) return std::string();  // nowhere known yet: the line is dropped
     if (strBase.back() != '/') strBase += '/';
     const std::string strDir = strBase + "log";
-    struct stat info {};
-    if (stat(strDir.c_str(), &info) != 0) {
-        Console("access failed! %s\n", strDir);
-        mkdir(strDir.c_str(), 0755);
-    }
+    if (!MakePrivateDirectory(strDir)) Console("access failed! %s\n", strDir);
     return strDir + "/";
 }
 
 std::string LogUtil::getFilePath() { return getDirPath() + LocalStamp("%Y-%m-%d") + ".txt"; }
 
 void LogUtil::AppendLine(const std::string& strLine) {
-    // Open, append, close: each line is whole on disk before the call returns.
-    std::FILE* pFile = std::fopen(getFilePath().c_str(), "a");
-    if (!pFile) return;
-    std::fputs(strLine.c_str(), pFile);
-    std::fclose(pFile);
+    std::lock_guard<std::mutex> lock(g_mtxWrite);
+    // Open, append, close: each line is whole on disk before the call returns,
+    // in one write, so lines of several threads never interleave.
+    const std::string strDir = DirPathLocked();
+    if (strDir.empty()) return;
+    const int nFd = OpenPrivateForAppend(strDir + LocalStamp("%Y-%m-%d") + ".txt");
+    if (nFd < 0) return;
+    WriteAllOf(nFd, strLine);
+    close(nFd);
 }
 
 std::string LogUtil::formatLog(LEVEL_TYPE eLevel, const char* pszFormat, ...) {
@@ -120,6 +158,7 @@ void LogUtil::putLog(LEVEL_TYPE eLevel, const char* pszFormat, ...) {
     va_start(args, pszFormat);
     std::string strMessage = FormatMessage(pszFormat, args);
     va_end(args);
+    RememberWritableDir();
     AppendLine("[" + LocalStamp("%Y-%m-%d %T") + "][" + LevelName(eLevel) + "]:" + strMessage + "\n");
 }
 
@@ -146,6 +185,7 @@ void LogUtil::writeLog(LEVEL_TYPE eLevel, const char* pszTag, const char* pszFor
     va_start(args, pszFormat);
     std::string strMessage = FormatMessage(pszFormat, args);
     va_end(args);
+    RememberWritableDir();
     WriteTagged(eLevel, pszTag, strMessage);
 }
 
@@ -155,5 +195,6 @@ void LogUtil::writeLog(const char* pszFormat, ...) {
     va_start(args, pszFormat);
     std::string strMessage = FormatMessage(pszFormat, args);
     va_end(args);
+    RememberWritableDir();
     WriteTagged(LEVEL_INFO, "non", strMessage);
 }

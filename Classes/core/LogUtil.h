@@ -38,7 +38,10 @@ public:
 
     // A line of another layer with its own level and tag, e.g. the platform
     // bridge's diagnostics: through the same switch and threshold as our own,
-    // dropped while no logger exists. Safe on any thread.
+    // dropped while no logger exists. Safe on any thread: it never calls into
+    // the engine, and before the platform reports its directory the line
+    // goes below the writable directory as the main thread last saw it.
+    // Every other member is for the main thread.
     static void WriteForeignLine(int nLevel, const char* pszTag, const char* pszMessage);
 
     void setEnable(bool bEnable) { m_bEnable = bEnable; }
@@ -61,7 +64,8 @@ public:
     // Level Info and tag "non", written even when the logger is off.
     void writeLog(const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
 
-    // The log directory with a trailing "/", created when missing.
+    // The log directory with a trailing "/", created (0700) when missing.
+    // Files in it are made 0600: the lines are the teacher's business.
     std::string getDirPath();
     // Today's file (local date).
     std::string getFilePath();
@@ -72,8 +76,15 @@ private:
     bool init();
 
     bool Passes(LEVEL_TYPE eLevel, const char* pszFormat) const;
+    // Main thread: keeps the engine's writable directory for every thread.
+    void RememberWritableDir();
+    // The log directory, made when missing; the write lock must be held.
+    std::string DirPathLocked() const;
+    // Any thread: one whole line appended under the write lock.
     void AppendLine(const std::string& strLine);
     void WriteTagged(LEVEL_TYPE eLevel, const char* pszTag, const std::string& strMessage);
+
+    std::string m_strWritableDir;  // guarded by the write lock
 
     // Atomic because the bridge's lines arrive on platform threads.
     std::atomic<bool> m_bEnable{true};

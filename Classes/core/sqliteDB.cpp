@@ -6,6 +6,7 @@
 #include <locale>
 #include <sstream>
 
+#include "core/PrivateFiles.h"
 #include "core/Utils.h"
 #include "engine/fs/FileUtils.h"
 
@@ -77,6 +78,9 @@ sqliteDB::~sqliteDB() {
 
 void sqliteDB::Open(const char* pszPath) {
     if (!pszPath) return;
+    // Made private before SQLite opens it: its journals take the file's mode.
+    // A special name (":memory:", "") is no file.
+    if (*pszPath && *pszPath != ':') MakePrivateFile(pszPath);
     if (sqlite3_open_v2(pszPath, &m_pDB, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         // No retry for the rest of the process: the store stays inert.
         sqlite3_close_v2(m_pDB);
@@ -84,6 +88,9 @@ void sqliteDB::Open(const char* pszPath) {
         return;
     }
     sqlite3_commit_hook(m_pDB, OnCommit, &m_nCommits);
+    // Deleted and overwritten rows are zeroed in the file, not left in its
+    // free space: some of them were cached replies of a login.
+    sqlite3_exec(m_pDB, "pragma secure_delete = on", nullptr, nullptr, nullptr);
     EnsureTable();
     // A file that is not a database opens but cannot prepare anything; then
     // the store is inert just as if the open had failed.
@@ -206,6 +213,12 @@ double sqliteDB::getDoubleForKey(const char* pszKey, double dDefault) {
 }
 
 void sqliteDB::setDoubleForKey(const char* pszKey, double dValue) { setStringForKey(pszKey, EncodeDouble(dValue)); }
+
+bool sqliteDB::Compact() {
+    // VACUUM cannot run inside a transaction.
+    if (!m_bOpen || m_nBatchDepth > 0) return false;
+    return sqlite3_exec(m_pDB, "vacuum", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
 // ---- batches
 

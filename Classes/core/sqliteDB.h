@@ -1,6 +1,7 @@
 // The application's one persistent store: text values under text keys in the
 // table valDB of "UserData.db" in the writable directory. Settings, waiting
-// roll calls and cached server replies all live here.
+// roll calls and cached server replies all live here. The file and its
+// journals are readable by the user alone (0600).
 //
 // Every value is text; the typed setters and getters agree on one encoding
 // (decimal integers, "1"/"0", doubles with six significant digits). A store
@@ -63,13 +64,19 @@ public:
     double getDoubleForKey(const char* pszKey, double dDefault = 0.0);
     void setDoubleForKey(const char* pszKey, double dValue);
 
-    // Deletes the row of `pszKey`; a later read gives its default.
+    // Deletes the row of `pszKey`; a later read gives its default. Its text
+    // is zeroed in the file (SQLite's secure delete is on).
     void removeKey(const char* pszKey);
     // As setStringForKey, but a key that already holds exactly this value is
     // left as it is in the file. Either way it counts as a write for the batch
     // and the write hook, so rewriting a set of keys this way stores and fails
     // exactly as writing them all would, without rewriting unchanged rows.
     void keepStringForKey(const char* pszKey, const std::string& strValue);
+
+    // Rewrites the file without free space, so nothing deleted before secure
+    // delete was on (an earlier installation's file) stays in it. Not inside
+    // a batch; false when it did not run.
+    bool Compact();
 
     // True when the file opened and the statements are ready.
     bool IsOpen() const { return m_bOpen; }

@@ -6,9 +6,28 @@
 
 #include <string>
 
-// "user_" login, then the MD5 of the password: the password itself never
-// stands in a key.
+// PBKDF2-HMAC-SHA-256 rounds of the login key: a few tens of milliseconds,
+// once per login, so a stolen store gives no password away by lookup.
+constexpr int kLoginKeyRounds = 60000;
+// Where the store keeps its installation's random salt of the login key.
+constexpr const char* kLoginKeySaltKey = "login_key_salt";
+
+// "user_" login, then 64 lowercase hexadecimal digits: PBKDF2-HMAC-SHA-256 of
+// the password, salted with this installation's random salt (made and kept in
+// the store on first use) followed by the login name. The password never
+// stands in a key, and the digest is nothing a server takes for a password;
+// the same name and password give the same key on this installation only.
 std::string GetLoginKey(const char* pszLogin, const char* pszPassword);
+// The key an earlier installation used: "user_" login, then the MD5 hex of
+// the password, which the account login accepts as the password itself.
+std::string GetLegacyLoginKey(const char* pszLogin, const char* pszPassword);
+// A login cache still stored under the legacy key moves to strKey (the
+// current key of the same name and password) and the old row is deleted, in
+// one batch; the store is then compacted, so the old key's text lingers
+// nowhere in the file. Nothing happens when there is no such row. True when
+// a row was moved.
+bool MoveLegacyLoginCache(const char* pszLogin, const char* pszPassword, const std::string& strKey);
+
 std::string GetUserinfoKey(const char* pszId);
 std::string GetUserSchoolinfoKey(const char* pszToken);
 std::string GetClassListKey(const char* pszUserId);

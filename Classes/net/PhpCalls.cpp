@@ -9,6 +9,7 @@
 #include "core/Configuration.h"
 #include "core/JsonUtil.h"
 #include "core/LogUtil.h"
+#include "core/PrivateFiles.h"
 #include "core/Utils.h"
 #include "core/sqliteDB.h"
 #include "engine/fs/FileUtils.h"
@@ -141,6 +142,9 @@ bool phpPostURL(const char* pszUrl, const char* pszBody, std::string& strReply, 
     curl_easy_setopt(pHandle, CURLOPT_WRITEFUNCTION, AppendReply);
     curl_easy_setopt(pHandle, CURLOPT_WRITEDATA, &sink);
     const std::string strCookies = phpCookiePath();
+    // The session cookie is the teacher's: libcurl keeps the mode of a jar
+    // that exists, so it must exist private before the jar is written.
+    if (!bSendCookies) MakePrivateFile(strCookies);
     curl_easy_setopt(pHandle, bSendCookies ? CURLOPT_COOKIEFILE : CURLOPT_COOKIEJAR, strCookies.c_str());
     // Verbose output prints the cookies: off, or masked when the settings ask for it.
     CurlDebug::Apply(pHandle);
@@ -205,7 +209,11 @@ int GetServerType() {
 int phpGetQorSchoolUserInfo(const char* pszLogin, const char* pszPassword, Json::Value& out) {
     FormBody query;
     query.Add("loginname", Text(pszLogin)).Add("password", Text(pszPassword));
-    return SchoolRead("login", query, GetLoginKey(pszLogin, pszPassword), LoginAccepted, out);
+    const std::string strKey = GetLoginKey(pszLogin, pszPassword);
+    // A cache of an earlier installation, kept under the password's MD5, is
+    // found once and moved under the new key.
+    MoveLegacyLoginCache(pszLogin, pszPassword, strKey);
+    return SchoolRead("login", query, strKey, LoginAccepted, out);
 }
 
 int phpGetUserInfo(const char* pszUserId, Json::Value& out) {

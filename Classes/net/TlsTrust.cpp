@@ -5,6 +5,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <strings.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -25,12 +27,20 @@ std::string ReadWholeFile(const std::string& strPath) {
 
 }  // namespace
 
+bool IsHttps(const std::string& strUrl) {
+    // A scheme is case-insensitive (RFC 3986), and libcurl takes "HTTPS://"
+    // as https: a URL it verifies must get our roots too.
+    static const char kScheme[] = "https://";
+    const size_t nLength = sizeof(kScheme) - 1;
+    return strUrl.size() >= nLength && strncasecmp(strUrl.c_str(), kScheme, nLength) == 0;
+}
+
 std::string ExtraRootPath() {
     return Configuration::Share()->GetString("extra_root_certificate", "");
 }
 
 bool Apply(CURL* pCurl, const std::string& strUrl) {
-    if (strUrl.find("https://") == std::string::npos) return false;
+    if (!IsHttps(strUrl)) return false;
     curl_easy_setopt(pCurl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(pCurl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(pCurl, CURLOPT_SSLCERTTYPE, "PEM");

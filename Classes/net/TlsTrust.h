@@ -17,9 +17,12 @@ extern const char* const g_szBuiltinRootPem;
 
 namespace TlsTrust {
 
+// True when the URL's scheme is https, in any case ("HTTPS://" included).
+bool IsHttps(const std::string& strUrl);
+
 // Verification on, certificate type "PEM", and the hook below, for a transfer
-// to `strUrl` when it is "https://"; nothing for any other URL. Returns whether
-// the URL is https.
+// to `strUrl` when it is https (IsHttps); nothing for any other URL. Returns
+// whether the URL is https.
 bool Apply(CURL* pCurl, const std::string& strUrl);
 
 // CURLOPT_SSL_CTX_FUNCTION: adds the roots to the context's store. The

@@ -15,6 +15,9 @@ namespace {
 const int32_t kFirstCapacity = 16384;
 const long kConnectSeconds = 30;
 const long kTotalSeconds = 1800;
+// Slower than this many bytes a second over the window is a stalled transfer.
+const long long kLowSpeedBytes = 1;
+const long long kLowSpeedSeconds = 30;
 const int64_t kDefaultMaxBytes = 33554432;  // 32 MiB
 // Sizes are 32-bit: whatever the settings say, a file stays below 2 GiB.
 const int64_t kLargestFile = 0x7FFFFFFE;
@@ -28,6 +31,21 @@ int64_t MaxFileBytes() {
     long long nMax = Configuration::Share()->GetInt("max_reply_bytes", kDefaultMaxBytes);
     if (nMax <= 0) nMax = kDefaultMaxBytes;
     return nMax < kLargestFile ? nMax : kLargestFile;
+}
+
+// A setting of at least 1, else the default: a limit of 0 would switch the
+// stall detection off.
+long PositiveSetting(const char* pszKey, long long nDefault) {
+    const long long nValue = Configuration::Share()->GetInt(pszKey, nDefault);
+    const long long nKept = nValue > 0 ? nValue : nDefault;
+    return static_cast<long>(nKept < 0x7FFFFFFF ? nKept : 0x7FFFFFFF);
+}
+
+bool IsSuccessStatus(long nHttpCode) { return nHttpCode >= 200 && nHttpCode <= 299; }
+
+// What a finished transfer left that is no file: no bytes, or an HTML page.
+bool IsUnusableBody(const xnDownloadData& data) {
+    return data.m_nLength <= 0 || (data.m_nLength >= 6 && std::memcmp(data.m_pBuffer, "<html>", 6) == 0);
 }
 
 void CallBack(XNDOWNLOAD_CALLBACK pfn, void* pData) {
@@ -113,6 +131,8 @@ void xnDownloader::ReadList() {
     curl_easy_setopt(pCurl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(pCurl, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
     curl_easy_setopt(pCurl, CURLOPT_TIMEOUT, kTotalSeconds);
+    curl_easy_setopt(pCurl, CURLOPT_LOW_SPEED_LIMIT, PositiveSetting("download_low_speed_bytes", kLowSpeedBytes));
+    curl_easy_setopt(pCurl, CURLOPT_LOW_SPEED_TIME, PositiveSetting("download_low_speed_seconds", kLowSpeedSeconds));
     curl_easy_setopt(pCurl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(pCurl, CURLOPT_XFERINFODATA, pData);
     curl_easy_setopt(pCurl, CURLOPT_XFERINFOFUNCTION, Download_Progress_Func);
@@ -157,13 +177,19 @@ int xnDownloader::Update() {
     CURLcode eResult = CURLE_OK;
     while (m_pMulti && NextFinishedTransfer(m_pMulti, eResult)) {
         if (eResult != CURLE_OK) {
+            if (xnDownloadData* pHead = GetCurData()) {
+                pHead->m_eCurlCode = eResult;
+                ReleaseHandle(pHead);
+            }
             CallBack(m_pfnFailed, GetCurData());
             return EndInFailure();
         }
         if (m_listData.empty()) continue;
         xnDownloadData* pHead = m_listData.front();
         ReleaseHandle(pHead);
-        if (pHead->m_nLength <= 0 || (pHead->m_nLength >= 6 && std::memcmp(pHead->m_pBuffer, "<html>", 6) == 0)) {
+        // An error page is no file, whatever its body looks like: saved, a
+        // "not found" text would stand in for the picture from then on.
+        if (!IsSuccessStatus(pHead->m_nHttpCode) || IsUnusableBody(*pHead)) {
             CallBack(m_pfnFailed, pHead);
             return EndInFailure();
         }
@@ -196,6 +222,8 @@ int xnDownloader::EndInFailure() {
 
 void xnDownloader::ReleaseHandle(xnDownloadData* pData) {
     if (!pData->m_pCurl) return;
+    long nCode = 0;
+    if (curl_easy_getinfo(pData->m_pCurl, CURLINFO_RESPONSE_CODE, &nCode) == CURLE_OK) pData->m_nHttpCode = nCode;
     if (m_pMulti) curl_multi_remove_handle(m_pMulti, pData->m_pCurl);
     curl_easy_cleanup(pData->m_pCurl);
     pData->m_pCurl = nullptr;

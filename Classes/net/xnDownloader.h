@@ -4,11 +4,17 @@
 // calling Update once per frame on the main thread, and must not touch it from
 // any other thread.
 //
-// The first bad file (connection failure, time-out, an empty reply or an HTML
-// page) ends the run: its failure callback runs once, the files not yet fetched
-// are dropped and the all-done callback is not called. HTTPS uses the same
-// trust as the request queue (net/TlsTrust.h), and a file larger than the
-// settings' "max_reply_bytes" fails like a transfer error.
+// The first bad file (connection failure, time-out, a transfer that did not
+// end with a 2xx status, an empty reply or an HTML page) ends the run: its
+// failure callback runs once, the files not yet fetched are dropped and the
+// all-done callback is not called. HTTPS uses the same trust as the request
+// queue (net/TlsTrust.h), and a file larger than the settings' "max_reply_bytes"
+// fails like a transfer error.
+//
+// A file fails as soon as it arrives slower than "download_low_speed_bytes"
+// bytes a second (default 1) over "download_low_speed_seconds" (default 30),
+// so a server that stalls, drips its headers or never ends its body cannot
+// hold the caller until the total time-out of 1800 s.
 #pragma once
 
 #include <curl/curl.h>
@@ -38,6 +44,8 @@ struct xnDownloadData {
     double m_dNow = 0;    // bytes received so far
     double m_dTotal = 0;  // bytes to receive in all
     int32_t m_nTag = 0;   // the caller's; not interpreted
+    long m_nHttpCode = 0;  // the transfer's HTTP status; 0 until it ended
+    CURLcode m_eCurlCode = CURLE_OK;  // the transfer's libcurl result once it ended
 
     int64_t m_nMaxBytes = 0;  // the cap in force for this file
 };

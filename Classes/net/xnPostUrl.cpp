@@ -15,6 +15,7 @@
 
 #include "core/Configuration.h"
 #include "core/LogUtil.h"
+#include "core/PrivateFiles.h"
 #include "engine/fs/FileUtils.h"
 #include "net/CurlDebug.h"
 #include "net/CurlMulti.h"
@@ -292,8 +293,10 @@ void xnPostUrl::SetTls(xnPostUrlData* pData) { TlsTrust::Apply(pData->m_pCurl, p
 void xnPostUrl::SetCookies(xnPostUrlData* pData) {
     if (pData->m_eCookies == XNPOST_COOKIES_SEND || pData->m_eCookies == XNPOST_COOKIES_BOTH)
         curl_easy_setopt(pData->m_pCurl, CURLOPT_COOKIEFILE, m_strCookiePath.c_str());
-    if (pData->m_eCookies == XNPOST_COOKIES_STORE || pData->m_eCookies == XNPOST_COOKIES_BOTH)
+    if (pData->m_eCookies == XNPOST_COOKIES_STORE || pData->m_eCookies == XNPOST_COOKIES_BOTH) {
+        MakePrivateFile(m_strCookiePath);  // libcurl keeps the mode of a jar that exists
         curl_easy_setopt(pData->m_pCurl, CURLOPT_COOKIEJAR, m_strCookiePath.c_str());
+    }
 }
 
 void xnPostUrl::SetProgress(xnPostUrlData* pData) {

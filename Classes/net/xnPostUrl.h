@@ -18,9 +18,11 @@
 // - A reply, or its inflated body, larger than the settings' "max_reply_bytes"
 //   (default 32 MiB) ends like a transfer error, so a hostile or broken server
 //   cannot exhaust memory.
-// - After a transfer error the rest of the queue is given up, but every request
-//   given up still gets its failure callback, in queue order, so no observer
-//   is left waiting for a reply that will never come.
+// - Main-thread mode: after a transfer error the rest of the queue is given
+//   up, but every request given up still gets its failure callback, in queue
+//   order, so no observer is left waiting for a reply that will never come.
+//   Worker mode gives nothing up: a failed transfer gets its own failure
+//   callback and the worker goes on with the next request.
 // - libcurl's verbose output is off unless the settings' "curl_debug" is true;
 //   then it goes to the logger with cookies, signatures and passwords masked.
 #pragma once

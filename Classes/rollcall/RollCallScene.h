@@ -4,22 +4,115 @@
 // model holds and forwards taps and notifications to it.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "engine/base/RefPtr.h"
+#include "engine/input/Listeners.h"
+#include "engine/nodes/Label.h"
+#include "engine/scene/Director.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItemSprite.h"
+#include "engine/ui/ScrollView.h"
+#include "core/LocalizedString.h"
+#include "rollcall/RollCallListCache.h"
+#include "rollcall/RollCallModel.h"
 #include "ui/ErrorHandleScene.h"
 
-class RollCallScene : public ErrorHandleScene {
+class SettingLevelTimeLayer;
+
+class RollCallScene : public ErrorHandleScene, public RollCallModelOwner {
 public:
+    // Child tags.
+    static constexpr int kTopBarTag = 11;
+    static constexpr int kTitleTag = 12;      // on the top bar
+    static constexpr int kListAreaTag = 999;  // the scroll view
+    static constexpr int kListMenuTag = 1;    // in the list container
+    static constexpr int kWarningIconTag = 1212;
+    static constexpr int kLevelPickerTag = 999;
+    // Alert tags.
+    static constexpr int kAlertPlain = 0;
+    static constexpr int kAlertLeave = 4;       // confirming it leaves the screen
+    static constexpr int kAlertMarkRecord = 7;  // the location dialog
+    static constexpr int kAlertLeaveAfterSave = 999;
+    // The near/far switch's range values.
+    static constexpr int kNearRange = 70;
+    static constexpr int kFarRange = 95;
+
     // Mode false (team assistant) and an empty list until SetMode and SetGroupID.
     static RollCallScene* create();
     // The current roll-call screen; null when there is none.
     static RollCallScene* getInstance();
 
-    // true: roll-call mode; false: team-assistant mode.
-    void SetMode(bool bMode) { m_bMode = bMode; }
+    // true: roll-call mode; false: team-assistant mode. Set before SetGroupID.
+    void SetMode(bool bMode);
     bool GetMode() const { return m_bMode; }
     // Builds the screen for the class and loads its members.
     void SetGroupID(int nClassId, std::string strName);
+
+    // ---- drawing
+    void createMenu();
+    // Rebuilds the member list: a new list menu with both sections.
+    void UpdateClientData();
+    // Scrolls the list to its top.
+    void fixheight();
+    // Drops the drawn list and loads the class again.
+    void UpdateUi();
+
+    // ---- controls
+    void menuCallbackBack(engine::Ref* pSender);
+    void menuCallbackSetting(engine::Ref* pSender);
+    void menuCallbackMarkRecord(engine::Ref* pSender);
+    void menuCallbackReset(engine::Ref* pSender);
+    void menuCallbackLock(engine::Ref* pSender);
+    void menuCallbackNear(engine::Ref* pSender);
+    void menuCallbackFar(engine::Ref* pSender);
+    void menuCallbackSetLevelTime(engine::Ref* pSender);
+    // A member's cell; its tag is the member id.
+    void menuCallbackViewClient(engine::Ref* pSender);
+
+    // Opens the tourist settings screen TSettings for this class unless one
+    // is open: pushed when it takes the class, else the teacher is told to go
+    // online. TSettings offers getInstance(), create() and
+    // bool SetGroupID(int, std::string).
+    template <class TSettings>
+    void OpenSettings();
+
+    // ---- answers
+    void onAlertOk(CCAlert* pAlert) override;
+    void onAlertCancel(CCAlert* pAlert) override;
+    // The reply to a submission; null: nothing to judge.
+    void onSubmitTouristChekInCallback(const char* pszReply);
+    // The tourist settings screen saved changes.
+    void onUadateSettingCallback(const char* pszIgnored);
+    // Every 0.5 s: the labels, then the model's timeout rule and redraw.
+    void ReflashUpdate(float fDelta);
+
+    // The loading page of the current screen, when there is one.
+    static void showLoading();
+    static void dimissLoading();
+
+    // ---- what the model asks of the screen
+    void ShowLoading() override { showLoadingPage(true); }
+    void HideLoading() override { dimissLoadingPage(); }
+    void ShowAlert(const std::string& strTitleKey, const std::string& strMessageKey, int nTag) override;
+    void RedrawList() override { UpdateClientData(); }
+
+    // ---- read by tests and the level picker
+    RollCallModel* GetModel() const { return m_pModel.get(); }
+    int GetRange() const { return m_nRange; }
+    engine::Label* GetCountLabel() const { return m_pCountLabel; }
+    engine::Label* GetDateLabel() const { return m_pDateLabel; }
+    engine::Label* GetTimeLabel() const { return m_pTimeLabel; }
+    engine::Label* GetLevelTimeLabel() const { return m_pLevelTimeLabel; }
+    engine::ScrollView* GetListView() const { return m_pScrollView; }
+    engine::Menu* GetListMenu() const;
+    SettingLevelTimeLayer* GetLevelPicker() const { return m_pLevelPicker; }
+    float GetTopHeight() const { return m_fTopHeight; }
+    float GetBottomHeight() const { return m_fBottomHeight; }
+    // The near and far switch items, in the order near on, near off, far on, far off.
+    engine::MenuItemSprite* GetSwitch(int nIndex) const { return m_pSwitches[nIndex]; }
+    const RollCallListCache& GetListCache() const { return m_cache; }
 
 protected:
     friend struct engine::Factory;
@@ -28,5 +121,60 @@ protected:
     bool init() override;
 
 private:
+    // One section of the list, from fStartY (below the list's top, so
+    // negative) down; returns where it ends. bWarning is set when a drawn
+    // member shows the warning.
+    float DrawClients(engine::Menu* pMenu, int nState, const char* pszCell, float fStartY, bool& bWarning);
+    void DrawClient(engine::Menu* pMenu, RollCallClientData& client, const char* pszCell, engine::Vec2 centre,
+                    bool& bWarning);
+    float DrawSectionHeader(engine::Menu* pMenu, const char* pszBar, const char* pszTitleKey, int nCount,
+                            int nSlot, float fY);
+
+    void AddBackground();
+    void AddTopBars(engine::Menu* pMenu);
+    void AddNamedBar(engine::Menu* pMenu, float fTop);
+    void AddBottomBar(engine::Menu* pMenu);
+    void AddRollCallButtons(engine::Menu* pMenu);
+    void AddSwitches(engine::Menu* pMenu);
+    void AddListArea();
+    void ShowSwitch(bool bNear);
+    void UpdateLabels();
+
+    void SubmitWithLocation(const std::string& strLocation);
+    void AddAlert(CCAlert* pAlert, int nTag);
+    void ShowPlainAlert(const char* pszMessage, int nTag);
+    void PopScreen();
+
+    std::unique_ptr<RollCallModel> m_pModel;
     bool m_bMode = false;
+    bool m_bBuilt = false;
+    std::string m_strGroupName;
+    int m_nRange = kNearRange;
+
+    engine::Node* m_pContainer = nullptr;
+    engine::ScrollView* m_pScrollView = nullptr;
+    engine::Label* m_pCountLabel = nullptr;
+    engine::Label* m_pDateLabel = nullptr;
+    engine::Label* m_pTimeLabel = nullptr;
+    engine::Label* m_pLevelTimeLabel = nullptr;
+    float m_fTopHeight = 0;
+    float m_fBottomHeight = 0;
+    engine::MenuItemSprite* m_pSwitches[4] = {nullptr, nullptr, nullptr, nullptr};
+    SettingLevelTimeLayer* m_pLevelPicker = nullptr;
+    engine::RefPtr<engine::KeyListener> m_refKeys;
+    RollCallListCache m_cache;
 };
+
+template <class TSettings>
+void RollCallScene::OpenSettings() {
+    if (TSettings::getInstance()) return;
+    TSettings* pSettings = TSettings::create();
+    if (!pSettings) return;
+    if (pSettings->SetGroupID(m_pModel->GetClassId(), m_pModel->GetGroupName())) {
+        engine::Director::instance().pushScene(pSettings);
+        return;
+    }
+    AddAlert(CCAlert::create(LocalText("dlg_def_title"), LocalText("offline_desc"), kAlertPlain, this,
+                             ALERT_TYPE_CANCEL_CONFIRM),
+             kAlertPlain);
+}

@@ -38,13 +38,6 @@ constexpr double kCloseSeconds = 0.25;
 
 Size WinSize() { return Director::instance().winSize(); }
 
-// The picture as a sprite, or an empty node of fallback size without it.
-Node* PictureOr(const char* pszPicture, Size fallback) {
-    if (Sprite* pSprite = CreateSpriteA(pszPicture)) return pSprite;
-    Node* pNode = Node::create();
-    pNode->setContentSize(fallback);
-    return pNode;
-}
 
 }  // namespace
 
@@ -60,17 +53,10 @@ bool AccountLayer::init() {
     if (!Layer::init()) return false;
     m_bKeepPassword = true;
     m_nLoginType = LOGIN_TYPE_ACCOUNT_DIGEST;
-    SwallowEveryTouch();
+    SwallowEveryTouch(this);
     LoadMenu();
     s_pLatest = this;
     return true;
-}
-
-void AccountLayer::SwallowEveryTouch() {
-    m_refListener = TouchListener::create();
-    m_refListener->setSwallowTouches(true);
-    m_refListener->onTouchBegan = [](const Touch&) { return true; };
-    addTouchListener(m_refListener.get());
 }
 
 void AccountLayer::LoadMenu() {

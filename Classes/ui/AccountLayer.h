@@ -4,8 +4,6 @@
 // button stays disabled until editing ends with enough text in both boxes.
 #pragma once
 
-#include "engine/base/RefPtr.h"
-#include "engine/input/Listeners.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/EditBoxDelegate.h"
@@ -55,7 +53,6 @@ protected:
     bool init() override;
 
 private:
-    void SwallowEveryTouch();
     void AddPanel(engine::Menu* pMenu);
     void AddEditBoxes(engine::Menu* pMenu);
     engine::EditBox* CreateEditBox(const char* pszPlaceHolder, engine::Vec2 origin);
@@ -71,5 +68,4 @@ private:
     engine::MenuItemSprite* m_pLoginButton = nullptr;
     engine::MenuItemLabel* m_pKeepPasswordItem = nullptr;
     engine::MenuItemSprite* m_pCheckBox = nullptr;
-    engine::RefPtr<engine::TouchListener> m_refListener;
 };

@@ -65,7 +65,7 @@ bool CCAlert::init(const char* pszTitle, const char* pszMessage, int nTag, CCAle
     if (pszTitle) AddTitle(pszTitle);
     AddButtons();
     runAction(MoveTo::create(0.3, Vec2(0, 0)));
-    SwallowEveryTouch();
+    m_refListener = SwallowEveryTouch(this);
     return true;
 }
 
@@ -193,13 +193,6 @@ void CCAlert::AddButtons() {
     pMenu->setPosition(fX, kMenuY);
     addChild(pMenu, 0, kMenuTag);
     m_pMenu = pMenu;
-}
-
-void CCAlert::SwallowEveryTouch() {
-    m_refListener = TouchListener::create();
-    m_refListener->setSwallowTouches(true);
-    m_refListener->onTouchBegan = [](const Touch&) { return true; };
-    addTouchListener(m_refListener.get());
 }
 
 void CCAlert::SetInputPlaceHolder(const char* pszText) {

@@ -87,7 +87,6 @@ private:
     void AddInputBox(float fEffectiveHeight);
     void AddTitle(const char* pszTitle);
     void AddButtons();
-    void SwallowEveryTouch();
     void Close();
 
     CCAlertDelegate* m_pDelegate = nullptr;

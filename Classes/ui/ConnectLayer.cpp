@@ -11,6 +11,7 @@
 #include "ui/LoadingLayer.h"
 #include "ui/LoginRules.h"
 #include "ui/MainScene.h"
+#include "ui/Widgets.h"
 
 using namespace engine;
 
@@ -36,19 +37,12 @@ ConnectLayer* ConnectLayer::create() { return Factory::make<ConnectLayer>(); }
 
 bool ConnectLayer::init() {
     if (!Layer::init()) return false;
-    SwallowEveryTouch();
+    SwallowEveryTouch(this);
     AddDimming();
     addChild(LoadingLayer::create(), kLoadingZOrder, kLoadingTag);
     runAction(Sequence::create({DelayTime::create(kFadeSeconds), DelayTime::create(kWaitSeconds),
                                 CallFunc::create([this] { ConnectToServer(this); })}));
     return true;
-}
-
-void ConnectLayer::SwallowEveryTouch() {
-    m_refListener = TouchListener::create();
-    m_refListener->setSwallowTouches(true);
-    m_refListener->onTouchBegan = [](const Touch&) { return true; };
-    addTouchListener(m_refListener.get());
 }
 
 // The layer itself stays a plain layer: opacity cascades, and a fading parent

@@ -10,8 +10,6 @@
 
 #include <string>
 
-#include "engine/base/RefPtr.h"
-#include "engine/input/Listeners.h"
 #include "engine/notify/NotificationCenter.h"
 #include "engine/scene/Scene.h"
 #include "ui/CCAlert.h"
@@ -55,12 +53,10 @@ protected:
     bool init() override;
 
 private:
-    void SwallowEveryTouch();
     void AddDimming();
     void ShowError(const char* pszMessage, int nTag);
     // The school platform's user becomes the logged-in user.
     static void CopySchoolUser(const QORS_UserInfo& user);
 
-    engine::RefPtr<engine::TouchListener> m_refListener;
     bool m_bClosing = false;
 };

@@ -13,10 +13,7 @@ bool LoadingLayer::init(bool bShowSpinner) {
     const Size win = Director::instance().winSize();
     if (!Layer::init()) return false;
     m_bShowSpinner = bShowSpinner;
-    m_refListener = TouchListener::create();
-    m_refListener->setSwallowTouches(true);
-    m_refListener->onTouchBegan = [](const Touch&) { return true; };
-    addTouchListener(m_refListener.get());
+    SwallowEveryTouch(this);
 
     LayerColor* pDim = LayerColor::create(Color4B(0, 0, 0, 255), win.width, win.height);
     pDim->setOpacity(0);

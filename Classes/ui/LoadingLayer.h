@@ -2,8 +2,6 @@
 // on the stage and, unless told otherwise, shows a turning spinner.
 #pragma once
 
-#include "engine/base/RefPtr.h"
-#include "engine/input/Listeners.h"
 #include "engine/scene/Scene.h"
 
 // A plain layer rather than a transparent colour layer: opacity cascades to
@@ -25,5 +23,4 @@ protected:
 
 private:
     bool m_bShowSpinner = true;
-    engine::RefPtr<engine::TouchListener> m_refListener;
 };

@@ -62,10 +62,3 @@ bool AccountLoginAlert(int nResult, const char*& pszMessage, int& nTag) {
     }
 }
 
-std::string VersionText(const std::string& strVersion, int nServerType) {
-    switch (nServerType) {
-        case 1: return strVersion + "(Test)";
-        case 2: return strVersion + "(UAT)";
-        default: return strVersion;
-    }
-}

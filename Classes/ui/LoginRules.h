@@ -46,6 +46,3 @@ bool NeedsPasswordAgain(int nLoginType, bool bKeepPassword);
 // localized message and the alert's tag. False for any other result.
 bool AccountLoginAlert(int nResult, const char*& pszMessage, int& nTag);
 
-// The platform's version text with "(Test)" or "(UAT)" for the test and
-// acceptance-test servers.
-std::string VersionText(const std::string& strVersion, int nServerType);

@@ -26,7 +26,6 @@ constexpr const char* kPumpKey = "login_event_pump";
 constexpr const char* kStartUpKey = "login_start_up";
 constexpr float kStartUpDelay = 0.2f;
 constexpr float kTitleBottom = 395;
-constexpr float kVersionFontSize = 20;
 // Dialogs over everything else on the screen.
 constexpr int kDialogZOrder = 10;
 // Children that are dialogs: while one is shown the back key asks nothing.
@@ -121,19 +120,7 @@ void LoginScene::onExit() {
     Scene::onExit();
 }
 
-void LoginScene::onGetVerSuccess(Ref* /*pSender*/) {
-    const std::string strText =
-        VersionText(CCObjCalls::Share()->GetAppVersion(), GameData::Share()->m_nServerType);
-    if (Label* pShown = dynamic_cast<Label*>(getChildByTag(kVersionTag))) {
-        pShown->setString(strText);
-        return;
-    }
-    Label* pLabel = Label::createWithSystemFont(strText, kSystemFont, kVersionFontSize);
-    pLabel->setColor(Color3B::black());
-    pLabel->setAnchorPoint(Vec2(0, 0));
-    pLabel->setPosition(0, 0);
-    addChild(pLabel, 0, kVersionTag);
-}
+void LoginScene::onGetVerSuccess(Ref* /*pSender*/) { ShowVersionLabel(this, kVersionTag, 0); }
 
 void LoginScene::ListenForBackKey() {
     m_refKeyListener = KeyListener::create();

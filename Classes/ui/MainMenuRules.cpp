@@ -59,10 +59,5 @@ void OfflineUploader::Finish() {
     m_pOwner->ShowUploadButton(HasWaiting());
 }
 
-std::string MainMenuVersionText(const std::string& strVersion, int nServerType) {
-    if (nServerType == 1) return strVersion + "(Test)";
-    if (nServerType == 2) return strVersion + "(UAT)";
-    return strVersion;
-}
 
 std::string ResFolderPath() { return engine::FileUtils::instance().writablePath() + "res/"; }

@@ -54,9 +54,5 @@ private:
     OfflineUploadOwner* m_pOwner;
 };
 
-// The platform's version text, marked "(Test)" on the test server (type 1)
-// and "(UAT)" on the acceptance-test server (type 2).
-std::string MainMenuVersionText(const std::string& strVersion, int nServerType);
-
 // The folder of downloaded pictures, "res/" in the writable directory.
 std::string ResFolderPath();

@@ -9,7 +9,6 @@
 #include "core/GameData.h"
 #include "core/LocalizedString.h"
 #include "core/Pictures.h"
-#include "engine/base/Log.h"
 #include "engine/fs/FileUtils.h"
 #include "engine/nodes/Label.h"
 #include "engine/notify/NotificationCenter.h"
@@ -20,6 +19,7 @@
 #include "rollcall/OfflineManager.h"
 #include "ui/GroupScene.h"
 #include "ui/LoginScene.h"
+#include "ui/RecordScene.h"
 #include "ui/Widgets.h"
 
 using namespace engine;
@@ -47,7 +47,6 @@ constexpr float kUnderTopBar = 71;
 constexpr float kAvatarHeight = 140;
 constexpr float kNameFontSize = 30;
 constexpr float kButtonFontSize = 35;
-constexpr float kVersionFontSize = 20;
 constexpr Vec2 kSwitchPlace{55, 95};
 // The name stays clear of the back button on both sides.
 constexpr float kNameMargin = 80;
@@ -60,32 +59,11 @@ constexpr int kTagsBeforeExit[] = {7, 8, 4, 9};
 
 Size WinSize() { return Director::instance().winSize(); }
 
-// A nine-slice bar; without its picture an empty node of the same size keeps
-// the layout.
-Node* CreateBar(const char* pszPicture, float fWidth, float fHeight) {
-    Node* pBar = Create9Box(pszPicture, fWidth, fHeight);
-    if (!pBar) {
-        pBar = Node::create();
-        pBar->setContentSize(Size(fWidth, fHeight));
-    }
-    return pBar;
-}
-
-// A button of one picture, with no text on it.
-MenuItemSprite* CreateIconItem(const char* pszPicture, Size fallback, MenuCallback callback) {
-    Node* pNormal = CreateSpriteA(pszPicture);
-    if (!pNormal) {
-        pNormal = Node::create();
-        pNormal->setContentSize(fallback);
-    }
-    return MenuItemSprite::create(pNormal, nullptr, std::move(callback));
-}
-
 // A screen a feature button pushes over the main menu.
 struct FeatureScreen {
     const char* pszName;
     std::function<bool()> isOpen;  // a screen of this kind exists already
-    std::function<Scene*()> make;  // empty while the screen is not part of the build
+    std::function<Scene*()> make;
 };
 
 bool IsGroupSceneOpen() { return GroupScene::getInstance() != nullptr; }
@@ -96,21 +74,16 @@ Scene* NewGroupScene(bool bRollCallMode) {
     return pScene;
 }
 
-// A screen still to come is only named; wiring it in is filling its line:
-//   {"attendance records", [] { return RecordScene::getInstance() != nullptr; }, [] { return RecordScene::create(); }}
 const FeatureScreen kRollCallScreen = {"group selection (roll call)", IsGroupSceneOpen,
                                        [] { return NewGroupScene(true); }};
-const FeatureScreen kRecordScreen = {"attendance records", nullptr, nullptr};
+const FeatureScreen kRecordScreen = {"attendance records", [] { return RecordScene::getInstance() != nullptr; },
+                                     [] { return RecordScene::create(); }};
 const FeatureScreen kTeamAssistantScreen = {"group selection (team assistant)", IsGroupSceneOpen,
                                             [] { return NewGroupScene(false); }};
 
 void PushFeatureScreen(const FeatureScreen& screen) {
-    if (!screen.make) {
-        logWarning(std::string("main menu: the ") + screen.pszName + " screen is not part of this build yet");
-        return;
-    }
     // The first tap's screen is already on the stack: a double tap opens one.
-    if (screen.isOpen && screen.isOpen()) return;
+    if (screen.isOpen()) return;
     Director::instance().pushScene(screen.make());
 }
 
@@ -149,19 +122,13 @@ void MainScene::MakeResFolder() {
 
 void MainScene::createBg(Ref* /*pSender*/) {
     const Size win = WinSize();
-    if (Sprite* pBackground = CreateSpriteA("bg_main.png")) {
-        const float fWidth = pBackground->contentSize().width;
-        if (fWidth > 0) pBackground->setScale(win.width / fWidth);
-        pBackground->setAnchorPoint(Vec2(0.5f, 1));
-        pBackground->setPosition(win.width / 2, win.height);
-        addChild(pBackground, kBackgroundZ);
-    }
+    AddWidthBackground(this, "bg_main.png", kBackgroundZ);
     AddTopBar();
-    Node* pBanner = CreateBar("brevanta_banner.png", win.width, kBannerHeight);
+    Node* pBanner = BarOr("brevanta_banner.png", win.width, kBannerHeight);
     pBanner->setAnchorPoint(Vec2(0, 1));
     pBanner->setPosition(0, win.height - kUnderTopBar);
     addChild(pBanner, kBarsZ);
-    Node* pFooter = CreateBar("powered_by_VEK_bar.png", win.width, kFooterHeight);
+    Node* pFooter = BarOr("powered_by_VEK_bar.png", win.width, kFooterHeight);
     pFooter->setAnchorPoint(Vec2(0, 0));
     pFooter->setPosition(0, 0);
     addChild(pFooter, kBarsZ);
@@ -174,7 +141,7 @@ void MainScene::createBg(Ref* /*pSender*/) {
 
 void MainScene::AddTopBar() {
     const Size win = WinSize();
-    Node* pTopBar = CreateBar("top_bar.png", win.width, kTopBarHeight);
+    Node* pTopBar = BarOr("top_bar.png", win.width, kTopBarHeight);
     pTopBar->setAnchorPoint(Vec2(0.5f, 1));
     pTopBar->setPosition(win.width / 2, win.height);
     Label* pName = Label::createWithSystemFont(GameData::Share()->m_PlayerInfo.m_strName, kSystemFont, kNameFontSize);
@@ -189,7 +156,7 @@ void MainScene::createMenu() {
     const Size win = WinSize();
     m_pMenu = Menu::create();
     MenuItemSprite* pBack =
-        CreateIconItem("top_back.png", kBackButtonSize, [this](Ref* pSender) { menuCallbackBack(pSender); });
+        PictureItem("top_back.png", kBackButtonSize, [this](Ref* pSender) { menuCallbackBack(pSender); });
     pBack->setPosition(35, win.height - 36);
     m_pMenu->addItem(pBack);
     AddFeatureButtons();
@@ -218,9 +185,9 @@ void MainScene::AddFeatureButtons() {
 // the teacher works in, and tapping it switches to the other.
 void MainScene::AddOnlineSwitch() {
     m_pOnlineItem =
-        CreateIconItem("KT_btm_net_on.png", kIndicatorSize, [this](Ref* pSender) { menuCallbackOffline(pSender); });
+        PictureItem("KT_btm_net_on.png", kIndicatorSize, [this](Ref* pSender) { menuCallbackOffline(pSender); });
     m_pOfflineItem =
-        CreateIconItem("KT_btm_net_off.png", kIndicatorSize, [this](Ref* pSender) { menuCallbackOnline(pSender); });
+        PictureItem("KT_btm_net_off.png", kIndicatorSize, [this](Ref* pSender) { menuCallbackOnline(pSender); });
     for (MenuItemSprite* pItem : {m_pOnlineItem, m_pOfflineItem}) {
         pItem->setPosition(kSwitchPlace);
         m_pMenu->addItem(pItem);
@@ -258,19 +225,7 @@ void MainScene::onExit() {
 
 // ---------------------------------------------------------------- version label
 
-void MainScene::onGetVerSuccess(Ref* /*pSender*/) {
-    const std::string strText =
-        MainMenuVersionText(CCObjCalls::Share()->GetAppVersion(), GameData::Share()->m_nServerType);
-    if (auto* pLabel = dynamic_cast<Label*>(getChildByTag(kVersionLabelTag))) {
-        pLabel->setString(strText);
-        return;
-    }
-    Label* pLabel = Label::createWithSystemFont(strText, kSystemFont, kVersionFontSize);
-    pLabel->setColor(Color3B::black());
-    pLabel->setAnchorPoint(Vec2(0, 0));
-    pLabel->setPosition(0, 0);
-    addChild(pLabel, kVersionZ, kVersionLabelTag);
-}
+void MainScene::onGetVerSuccess(Ref* /*pSender*/) { ShowVersionLabel(this, kVersionLabelTag, kVersionZ); }
 
 // ---------------------------------------------------------------- feature buttons
 

@@ -1,7 +1,10 @@
 #include "ui/Widgets.h"
 
+#include "bridge/CCObjCalls.h"
+#include "core/GameData.h"
 #include "core/Pictures.h"
 #include "engine/action/Actions.h"
+#include "engine/scene/Director.h"
 
 using namespace engine;
 
@@ -32,6 +35,44 @@ Label* ButtonLabel(MenuItemSprite* pButton) {
     return pButton ? dynamic_cast<Label*>(pButton->getChildByTag(kButtonLabelTag)) : nullptr;
 }
 
+Node* PictureOr(const char* pszPicture, Size fallback) {
+    if (Sprite* pSprite = CreateSpriteA(pszPicture)) return pSprite;
+    Node* pBlank = Node::create();
+    pBlank->setContentSize(fallback);
+    pBlank->setAnchorPoint(Vec2(0.5f, 0.5f));
+    return pBlank;
+}
+
+Node* BarOr(const char* pszPicture, float fWidth, float fHeight) {
+    if (Node* pBar = Create9Box(pszPicture, fWidth, fHeight)) return pBar;
+    Node* pBlank = Node::create();
+    pBlank->setContentSize(Size(fWidth, fHeight));
+    pBlank->setAnchorPoint(Vec2(0.5f, 0.5f));
+    return pBlank;
+}
+
+MenuItemSprite* PictureItem(const char* pszPicture, Size fallback, MenuCallback callback) {
+    return MenuItemSprite::create(PictureOr(pszPicture, fallback), nullptr, std::move(callback));
+}
+
+void AddWidthBackground(Node* pParent, const char* pszPicture, int nZOrder, int nTag) {
+    Sprite* pPicture = CreateSpriteA(pszPicture);
+    if (!pPicture || pPicture->contentSize().width <= 0) return;
+    const Size win = Director::instance().winSize();
+    pPicture->setScale(win.width / pPicture->contentSize().width);
+    pPicture->setAnchorPoint(Vec2(0.5f, 1));
+    pPicture->setPosition(win.width / 2, win.height);
+    pParent->addChild(pPicture, nZOrder, nTag);
+}
+
+TouchListener* SwallowEveryTouch(Node* pNode) {
+    TouchListener* pListener = TouchListener::create();
+    pListener->setSwallowTouches(true);
+    pListener->onTouchBegan = [](const Touch&) { return true; };
+    pNode->addTouchListener(pListener);
+    return pListener;
+}
+
 Sprite* CreateSpinner() {
     Sprite* pSpinner = CreateSpriteA("login_mark.png");
     if (pSpinner) pSpinner->runAction(RepeatForever::create(RotateBy::create(0.1, 20)));
@@ -43,4 +84,25 @@ void SqueezeToWidth(Label* pLabel, float fMaxWidth) {
     pLabel->setScale(1);
     const float fWidth = pLabel->contentSize().width;
     if (fWidth > fMaxWidth && fWidth > 0) pLabel->setScaleX(fMaxWidth / fWidth);
+}
+
+std::string VersionText(const std::string& strVersion, int nServerType) {
+    switch (nServerType) {
+        case 1: return strVersion + "(Test)";
+        case 2: return strVersion + "(UAT)";
+        default: return strVersion;
+    }
+}
+
+void ShowVersionLabel(Node* pScreen, int nTag, int nZOrder) {
+    const std::string strText = VersionText(CCObjCalls::Share()->GetAppVersion(), GameData::Share()->m_nServerType);
+    if (auto* pShown = dynamic_cast<Label*>(pScreen->getChildByTag(nTag))) {
+        pShown->setString(strText);
+        return;
+    }
+    Label* pLabel = Label::createWithSystemFont(strText, kSystemFont, 20);
+    pLabel->setColor(Color3B::black());
+    pLabel->setAnchorPoint(Vec2(0, 0));
+    pLabel->setPosition(0, 0);
+    pScreen->addChild(pLabel, nZOrder, nTag);
 }

@@ -55,9 +55,8 @@ TEST_F(LogUtilTest, CreationMakesTheDirectoryAndStartsOnWithThresholdZero) {
     umask(nMask);
     EXPECT_EQ(LogUtil::pLog, pLog);
     EXPECT_TRUE(fs::is_directory(LogDir()));
-    EXPECT_EQ(fs::status(LogDir()).permissions() & fs::perms::all,
-              fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
-                  fs::perms::others_exec);
+    // The lines are the teacher's business: the directory is the user's alone.
+    EXPECT_EQ(fs::status(LogDir()).permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_TRUE(pLog->getEnable());
     EXPECT_EQ(pLog->getLevelCtrl(), LEVEL_NONE);
     EXPECT_EQ(pLog->getDirPath(), LogDir());

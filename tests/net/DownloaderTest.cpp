@@ -25,6 +25,8 @@ Event Capture(char cKind, void* pRecord) {
                         pData->m_pBuffer[pData->m_nCapacity] == 0;
     event.dProgress[0] = pData->m_dNow;
     event.dProgress[1] = pData->m_dTotal;
+    event.nHttpCode = pData->m_nHttpCode;
+    event.nCurlCode = pData->m_eCurlCode;
     return event;
 }
 
@@ -115,7 +117,7 @@ TEST_F(DownloaderTest, AFailingSecondFileEndsTheRun) {
         const char* pszFault;
     } cases[] = {
         {R"("mode":"html")"},
-        {R"("mode":"html","status":200)"},  // the status is not looked at
+        {R"("mode":"html","status":200)"},  // an HTML page is no picture, whatever the status
         {R"("mode":"empty404")"},
         {R"("mode":"reset")"},
         {R"("mode":"close")"},
@@ -145,15 +147,33 @@ TEST_F(DownloaderTest, AFailingSecondFileEndsTheRun) {
     }
 }
 
-TEST_F(DownloaderTest, AnErrorStatusWithABodyIsADownloadedFile) {
-    Fault(R"({"path":"/avatars/x.png","mode":"json500"})");
-    AddAvatar("x.png", 5);
-    ASSERT_EQ(m_pDownloader->Start(OnDone, OnFailed, OnAllDone), 1);
-    ASSERT_TRUE(RunUntilIdle());
-    ASSERT_EQ(Events().size(), 2u);
-    EXPECT_EQ(Events()[0].cKind, 'S');
-    EXPECT_NE(Events()[0].strReply.find("internal server error"), std::string::npos);
-    EXPECT_EQ(Events()[1].cKind, 'A');
+// Only a transfer that ends with a 2xx status is a file: saved, an error
+// page would stand in for the picture and never be fetched again.
+TEST_F(DownloaderTest, OnlyATransferEndingWithA2xxStatusIsAFile) {
+    struct Case {
+        const char* pszFault;
+        long nStatus;
+        char cKind;
+    } cases[] = {
+        {R"("mode":"notfound")", 404, 'F'},
+        {R"("mode":"body","status":404,"body":"not found","content_type":"text/plain")", 404, 'F'},
+        {R"("mode":"body","status":502,"body":"<!DOCTYPE html><title>502 Bad Gateway</title>")", 502, 'F'},
+        {R"("mode":"json500")", 500, 'F'},
+        {R"("mode":"body","status":301,"body":"moved","headers":{"Location":"/avatars/teacher07.png"})", 301, 'F'},
+        {R"("mode":"body","status":200,"body":"PNG bytes")", 200, 'S'},
+        {R"("mode":"body","status":203,"body":"PNG bytes")", 203, 'S'},
+    };
+    for (const auto& c : cases) {
+        Events().clear();
+        Fault(std::string(R"({"path":"/avatars/x.png",)") + c.pszFault + "}");
+        AddAvatar("x.png", 5);
+        ASSERT_EQ(m_pDownloader->Start(OnDone, OnFailed, OnAllDone), 1);
+        ASSERT_TRUE(RunUntilIdle()) << c.pszFault;
+        ASSERT_FALSE(Events().empty()) << c.pszFault;
+        EXPECT_EQ(Events()[0].cKind, c.cKind) << c.pszFault;
+        EXPECT_EQ(Events()[0].nHttpCode, c.nStatus) << c.pszFault;
+        EXPECT_EQ(Events().size(), c.cKind == 'S' ? 2u : 1u) << "all done follows only a file";
+    }
 }
 
 TEST_F(DownloaderTest, TheBufferGrowsFrom16384ByDoubling) {

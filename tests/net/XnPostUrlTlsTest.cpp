@@ -81,6 +81,16 @@ TEST_F(XnPostUrlTlsTest, TheTestAuthorityTrustedThroughTheSettingsPasses) {
     EXPECT_EQ(xntest::Field(requests[0], "scheme"), "https");
 }
 
+// libcurl takes the scheme in any case; so must the trust, or the server we
+// trust through the settings is refused.
+TEST_F(XnPostUrlTlsTest, AnUpperCaseSchemeGetsTheSameTrust) {
+    const std::string strUrl = "HTTPS" + Server().ApiBase().substr(5) + "getUserClassList";
+    ASSERT_EQ(strUrl.compare(0, 8, "HTTPS://"), 0);
+    Event event = Fetch(strUrl);
+    EXPECT_EQ(event.cKind, 'S') << strUrl << " libcurl " << event.nCurlCode;
+    EXPECT_NE(event.strReply.find("\"class_id\""), std::string::npos);
+}
+
 TEST_F(XnPostUrlTlsTest, WithoutTheExtraRootTheTestAuthorityIsNotTrusted) {
     struct Case {
         const char* pszExtraRoot;
@@ -163,8 +173,19 @@ TEST(XnPostUrlBuiltinRoot, IsGoDaddyRootG2FromDebiansCaCertificates) {
 TEST(XnPostUrlBuiltinRoot, ApplyTouchesOnlyHttpsUrls) {
     CURL* pCurl = curl_easy_init();
     ASSERT_NE(pCurl, nullptr);
-    EXPECT_TRUE(TlsTrust::Apply(pCurl, "https://127.0.0.1/x"));
-    EXPECT_FALSE(TlsTrust::Apply(pCurl, "http://127.0.0.1/x"));
+    struct Case {
+        const char* pszUrl;
+        bool bHttps;
+    } cases[] = {
+        {"https://127.0.0.1/x", true},
+        {"HTTPS://127.0.0.1/x", true},
+        {"HttpS://127.0.0.1/x", true},
+        {"http://127.0.0.1/x", false},
+        {"http://127.0.0.1/x?next=https://example.org/", false},  // the scheme only, not any text
+        {"https:/127.0.0.1", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TlsTrust::Apply(pCurl, c.pszUrl), c.bHttps) << c.pszUrl;
     curl_easy_cleanup(pCurl);
 }
 

@@ -1,17 +1,11 @@
 // The offline roll-call store on a real key-value store file: keys, the
 // record layout, the index, loading past unreadable records, saving in one
-// transaction, keys within one second, two teachers on one device, the
-// records screen's counts and details, and a process killed while it saves.
+// transaction, keys within one second, two teachers on one device, and the
+// records screen's counts and details. KillLoopTest kills a process that saves.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <memory>
-#include <random>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -417,115 +411,6 @@ TEST_F(OfflineStoreTest, DetailsOfAClassOnADateCarryTheStoresOriginAndTheTeacher
     EXPECT_EQ(out[1]->m_strTime, "11:30");
     EXPECT_EQ(out[1]->m_strResult, "3/3");
     EXPECT_TRUE(out[1]->m_vecAbsent.empty());
-}
-
-// ---------------------------------------------------------------- killed while saving
-
-// The child saves roll calls in a loop and reports each confirmed save
-// through a pipe; the parent kills it with SIGKILL at a chosen report, then
-// opens the store as a new start would.
-class KilledWhileSaving : public OfflineStoreTest {
-protected:
-    static constexpr int kMembers = 40;
-    static constexpr int kSaves = 400;
-
-    // What the child saves as roll call i.
-    static RollCallClientList MembersOf(int i) {
-        RollCallClientList list;
-        for (int nId = 1; nId <= kMembers; ++nId) {
-            auto pClient = std::make_unique<RollCallClientData>(1000 * i + nId);
-            pClient->m_strName = "member " + std::to_string(nId) + " of " + std::to_string(i);
-            pClient->m_nGender = nId % 2 + 1;
-            pClient->m_nState = (nId + i) % 3 == 0 ? P : A;
-            list.push_back(std::move(pClient));
-        }
-        return list;
-    }
-
-    [[noreturn]] static void RunChild(int nWriteFd) {
-        OfflineManager::Create();
-        for (int i = 0; i < kSaves; ++i) {
-            engine::Clock::setManual(kStartTime + i);
-            if (!OfflineManager::Share()->AddData(12, MembersOf(i), "roll call " + std::to_string(i))) _exit(3);
-            if (write(nWriteFd, &i, sizeof(i)) != static_cast<ssize_t>(sizeof(i))) _exit(4);
-        }
-        _exit(0);
-    }
-
-    // Forks the saver and kills it `nDelayMicros` after its `nKillAfter`-th
-    // report (the delay lets the kill land inside the next save); returns
-    // every report read.
-    std::vector<int> RunAndKill(int nKillAfter, int nDelayMicros, bool& bHotJournal) {
-        sqliteDB::Destroy();  // no connection may cross the fork
-        int fds[2];
-        EXPECT_EQ(pipe(fds), 0);
-        const pid_t nPid = fork();
-        if (nPid == 0) {
-            close(fds[0]);
-            RunChild(fds[1]);
-        }
-        close(fds[1]);
-        std::vector<int> vecConfirmed;
-        int nIndex = 0;
-        while (read(fds[0], &nIndex, sizeof(nIndex)) == static_cast<ssize_t>(sizeof(nIndex))) {
-            vecConfirmed.push_back(nIndex);
-            if (static_cast<int>(vecConfirmed.size()) != nKillAfter) continue;
-            usleep(static_cast<useconds_t>(nDelayMicros));
-            kill(nPid, SIGKILL);
-        }
-        close(fds[0]);
-        int nStatus = 0;
-        waitpid(nPid, &nStatus, 0);
-        EXPECT_TRUE(WIFSIGNALED(nStatus) && WTERMSIG(nStatus) == SIGKILL) << "the child ended on its own";
-        bHotJournal = fs::exists(DbPath() + "-journal") && fs::file_size(DbPath() + "-journal") > 0;
-        return vecConfirmed;
-    }
-
-    // Roll call i exactly as the child saved it.
-    static void ExpectRollCall(const stOfflineRollCallDataList& rollCall, int i) {
-        EXPECT_EQ(rollCall.m_strKey, KeyAt(7, 12, kNow + i));
-        EXPECT_EQ(rollCall.m_nClassId, 12);
-        EXPECT_EQ(rollCall.m_strAddr, "roll call " + std::to_string(i));
-        ASSERT_EQ(rollCall.m_vecMembers.size(), static_cast<size_t>(kMembers));
-        std::set<int> present, absent;
-        for (const auto& m : rollCall.m_vecMembers) (m->m_bPresent ? present : absent).insert(m->m_nId);
-        for (int nId = 1; nId <= kMembers; ++nId) {
-            const bool bPresent = (nId + i) % 3 == 0;
-            EXPECT_EQ(present.count(1000 * i + nId), bPresent ? 1u : 0u) << i << "/" << nId;
-            EXPECT_EQ(absent.count(1000 * i + nId), bPresent ? 0u : 1u) << i << "/" << nId;
-        }
-    }
-};
-
-TEST_F(KilledWhileSaving, EveryConfirmedRollCallSurvivesAndNothingIsTorn) {
-    std::mt19937 random(20240607);
-    int nHotJournals = 0;
-    for (int nRound = 0; nRound < 4; ++nRound) {
-        SCOPED_TRACE(nRound);
-        std::error_code ignored;
-        sqliteDB::Destroy();
-        fs::remove(DbPath(), ignored);
-        fs::remove(DbPath() + "-journal", ignored);
-        const int nKillAfter = std::uniform_int_distribution<int>(5, 40)(random);
-        const int nDelayMicros = std::uniform_int_distribution<int>(0, 3000)(random);
-        bool bHotJournal = false;
-        const std::vector<int> vecConfirmed = RunAndKill(nKillAfter, nDelayMicros, bHotJournal);
-        ASSERT_GE(static_cast<int>(vecConfirmed.size()), nKillAfter);
-        nHotJournals += bHotJournal ? 1 : 0;
-
-        Reopen();
-        // The index names exactly the records that load: nothing half written.
-        ASSERT_EQ(StoredIndex().size(), Store()->GetCount());
-        const size_t nConfirmed = vecConfirmed.size();
-        // Every confirmed save is there; at most the one in flight besides, whole.
-        ASSERT_GE(Store()->GetCount(), nConfirmed);
-        ASSERT_LE(Store()->GetCount(), nConfirmed + 1);
-        for (size_t i = 0; i < Store()->GetCount(); ++i) ExpectRollCall(*Store()->GetList()[i], static_cast<int>(i));
-    }
-    // The kills must have caught saves halfway (their journal left behind),
-    // or the rounds proved nothing.
-    RecordProperty("hot_journals", nHotJournals);
-    EXPECT_GE(nHotJournals, 1) << "no kill landed inside a save";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // their log line, names that must not leave res/, and the size cap.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -233,13 +234,19 @@ TEST_F(DownloadLayerTest, TheAvatarLandsInResUnderItsNameAndThePageGoesATenthLat
     Fault(ServedAs("/avatars/face.png", strPng));
     ASSERT_FALSE(fs::exists(m_strDir + "res"));
 
+    const mode_t nMask = umask(022);
     ASSERT_NE(Open(Server().Url("/avatars/face.png")), nullptr);
     ASSERT_TRUE(RunUntilPosted());
+    umask(nMask);
     EXPECT_EQ(m_nFinished, 1);
     EXPECT_EQ(m_nFailed, 0);
     EXPECT_FALSE(m_bObjectPosted);
     EXPECT_EQ(testfiles::ReadText(ResPath("face.png")), strPng);
     EXPECT_EQ(ListTree(m_strDir).size(), 2u) << "res/ and the picture, no temporary left";
+    // The teacher's picture is hers alone, whatever the umask.
+    EXPECT_EQ(fs::status(m_strDir + "res").permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(ResPath("face.png")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
     ExpectGoneAfterATenth();
     m_world.Seconds(0.5);
     EXPECT_EQ(m_nFinished, 1) << "posted once";
@@ -306,12 +313,20 @@ TEST_F(DownloadLayerTest, ThePercentAndTheCountsFollowTheBytesAsTheyTrickleIn) {
 }
 
 TEST_F(DownloadLayerTest, AFailedDownloadPostsFailedLogsAndWritesNothing) {
-    const char* const kModes[] = {"html", "reset", "close", "empty404"};
+    // A stall fails after the settings' window rather than after half an hour,
+    // so the page goes and the menu under it is usable again.
+    Json::Value extra;
+    extra["download_low_speed_seconds"] = 1;
+    ASSERT_TRUE(Server().ApplyClientSettings(extra));
+    const char* const kModes[] = {"html", "reset", "close", "empty404", "notfound", "silence", "endless_chunked"};
     for (const char* pszMode : kModes) {
         SCOPED_TRACE(pszMode);
         m_nFinished = m_nFailed = 0;
         ClearLog();
-        Fault(FaultOn("/avatars/face.png", pszMode));
+        Json::Value fault = FaultOn("/avatars/face.png", pszMode);
+        fault["seconds"] = 20;  // how long a stall holds the connection at most
+        fault["pause"] = 5;     // a byte of a never-ending body every 5 s
+        Fault(fault);
         const std::string strUrl = Server().Url("/avatars/face.png");
         DownloadLayer* pLayer = Open(strUrl);
         ASSERT_NE(pLayer, nullptr);

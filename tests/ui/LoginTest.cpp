@@ -134,7 +134,7 @@ TEST(LoginRules, ARefusedAccountLoginNamesItsCause) {
     }
 }
 
-TEST(LoginRules, TheVersionNamesTheTestAndAcceptanceServers) {
+TEST(VersionLabel, TheVersionNamesTheTestAndAcceptanceServers) {
     struct Case {
         int nServerType;
         const char* pszText;

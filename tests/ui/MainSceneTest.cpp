@@ -31,6 +31,7 @@
 #include "ui/LoginScene.h"
 #include "ui/MainMenuRules.h"
 #include "ui/MainScene.h"
+#include "ui/RecordScene.h"
 #include "ui/Widgets.h"
 
 using namespace engine;
@@ -83,13 +84,6 @@ TEST(UploadReplyJudging, EachAnswerGetsItsVerdictAndMessage) {
         EXPECT_EQ(JudgeUploadReply(c.pszReply, strMessage), c.nVerdict) << c.pszName;
         EXPECT_EQ(strMessage, c.strMessage) << c.pszName;
     }
-}
-
-TEST(MainMenuTexts, TheVersionIsMarkedForTheTestServers) {
-    EXPECT_EQ(MainMenuVersionText("2.4.1", 0), "2.4.1");
-    EXPECT_EQ(MainMenuVersionText("2.4.1", 1), "2.4.1(Test)");
-    EXPECT_EQ(MainMenuVersionText("2.4.1", 2), "2.4.1(UAT)");
-    EXPECT_EQ(MainMenuVersionText("2.4.1", 3), "2.4.1");
 }
 
 // What the upload run asked of its menu, in order.
@@ -596,17 +590,15 @@ TEST_F(MainSceneTest, ADoubleTapOnAGroupButtonOpensOneGroupSelectionInItsMode) {
     }
 }
 
-TEST_F(MainSceneTest, TheRecordsButtonSaysOnTheConsoleThatItsScreenIsNotThereYet) {
+TEST_F(MainSceneTest, ADoubleTapOnTheRecordsButtonOpensOneRecordsScreen) {
     Open();
-    ::testing::internal::CaptureStderr();
     TapNode(Button("rollcall_btn2"));
     TapNode(Button("rollcall_btn2"));
+    ASSERT_EQ(Director::instance().sceneCount(), 2u);
     m_pWorld->Backend().step(1);
-    const std::string strOut = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(std::count(strOut.begin(), strOut.end(), '\n'), 2) << "one line a tap\n" << strOut;
-    EXPECT_NE(strOut.find("attendance records"), std::string::npos) << strOut;
-    EXPECT_EQ(Director::instance().sceneCount(), 1u);
-    EXPECT_EQ(Director::instance().runningScene(), m_pMenu);
+    RecordScene* pRecords = RecordScene::getInstance();
+    ASSERT_NE(pRecords, nullptr);
+    EXPECT_EQ(Director::instance().runningScene(), pRecords);
 }
 
 // ---------------------------------------------------------------- avatar

@@ -3,6 +3,7 @@ package com.vek.qortravel;
 import com.vek.qortravel.desktop.BeaconScanner;
 import com.vek.qortravel.desktop.Callbacks;
 import com.vek.qortravel.desktop.DataFiles;
+import com.vek.qortravel.desktop.DistanceClassifier;
 import com.vek.qortravel.desktop.PlatformLog;
 import com.vek.qortravel.desktop.Reachability;
 import com.vek.qortravel.desktop.SecretStore;
@@ -18,8 +19,9 @@ import java.nio.file.Path;
  * exports for this class. What a desktop can do is done for real (Bluetooth
  * status and permissions from the settings file, a reachability check of the
  * API host, version, storage directory, device identifier, key store, a
- * replaying beacon scanner); camera, album, video and QR actions answer with
- * their cancel callbacks, and the map methods do nothing.
+ * replaying beacon scanner that classifies recorded readings by distance);
+ * camera, album, video and QR actions answer with their cancel callbacks, and
+ * the map methods do nothing.
  *
  * <p>Answers that the native side expects "later" are posted to one platform
  * thread ({@link Callbacks}) and so arrive after the native call returned,
@@ -139,10 +141,19 @@ public final class MainActivity {
 
     // ---- Beacons ----
 
-    /** Starts the scanner; it replays the setting beacon_scenario, or reports nothing without one. */
+    /**
+     * Starts the scanner. It replays the recorded trace of the setting beacon_trace, classifying
+     * its readings with the beacon_* settings; else the scenario of the setting beacon_scenario;
+     * else it reports nothing.
+     */
     public static void callOpenBeacons() {
-        Path scenario = Settings.load().platformPath("beacon_scenario");
-        SCANNER.open(scenario, MainActivity::bcReturn);
+        Settings settings = Settings.load();
+        Path trace = settings.platformPath("beacon_trace");
+        if (trace != null) {
+            SCANNER.openTrace(trace, DistanceClassifier.Tuning.fromSettings(settings), MainActivity::bcReturn);
+        } else {
+            SCANNER.open(settings.platformPath("beacon_scenario"), MainActivity::bcReturn);
+        }
     }
 
     /** Stops the scanner and waits for its thread, so no report follows the return. */

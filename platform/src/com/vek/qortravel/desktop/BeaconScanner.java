@@ -16,15 +16,23 @@ import java.util.Collections;
 import java.util.Comparator;
 import java.util.List;
 import java.util.concurrent.CountDownLatch;
-import java.util.concurrent.TimeUnit;
 import java.util.function.Consumer;
+import java.util.function.Supplier;
 
 /**
  * The desktop's beacon scanner. A desktop has no beacons to hear, so once
- * opened it replays a scenario file: a timeline of sightings, each handed to
- * the native side as one report {"uuid":…,"rssi":…,"dist":…} from the
- * scanner's own thread, as the phone's scanner does. Without a scenario it
- * reports nothing.
+ * opened it replays a file, handing the native side one report
+ * {"uuid":…,"rssi":…,"dist":…} at a time from the scanner's own thread, as the
+ * phone's scanner does. Without a file it reports nothing. Two kinds of file:
+ *
+ * <ul>
+ * <li>a recorded trace ({@link BeaconTrace}): signal readings without a distance
+ *     class. Each reading becomes one report at its time, with its own strength,
+ *     as a phone's scan callback gives it, and the class the
+ *     {@link DistanceClassifier} makes of that beacon's readings so far; silence
+ *     between readings is silence.</li>
+ * <li>a scenario: a timeline of sightings that name their class themselves.</li>
+ * </ul>
  *
  * <p>Scenario file (JSON), either an array of sightings or an object:
  * <pre>
@@ -42,6 +50,8 @@ import java.util.function.Consumer;
  * beacon identifier in the uuid:major:minor form the roll-call screen
  * registers (any case); "rssi" and "dist" are integers (dBm and the distance
  * class: 0 and 1 count as near). A sighting that lacks one of them is skipped.
+ *
+ * <p>Time comes from a {@link ReplayClock}: the system's, unless a test set its own.
  */
 public final class BeaconScanner {
     private static final Gson GSON = new GsonBuilder().disableHtmlEscaping().create();
@@ -55,6 +65,84 @@ public final class BeaconScanner {
 
     record Scenario(List<Sighting> sightings, boolean loop, double period) {}
 
+    /** What one replay delivers: entries in time order, each made into its report when its time comes. */
+    private interface Playback {
+        int size();
+
+        double timeOf(int index);
+
+        String reportOf(int index);
+
+        boolean loop();
+
+        double period();
+    }
+
+    private record ScenarioPlayback(Scenario scenario) implements Playback {
+        @Override
+        public int size() {
+            return scenario.sightings().size();
+        }
+
+        @Override
+        public double timeOf(int index) {
+            return scenario.sightings().get(index).t();
+        }
+
+        @Override
+        public String reportOf(int index) {
+            return reportJson(scenario.sightings().get(index));
+        }
+
+        @Override
+        public boolean loop() {
+            return scenario.loop();
+        }
+
+        @Override
+        public double period() {
+            return scenario.period();
+        }
+    }
+
+    // A reading's class depends on the beacon's readings before it, so it is made at delivery, in order.
+    private record TracePlayback(List<BeaconTrace.Reading> readings, DistanceClassifier classifier)
+            implements Playback {
+        @Override
+        public int size() {
+            return readings.size();
+        }
+
+        @Override
+        public double timeOf(int index) {
+            return readings.get(index).t();
+        }
+
+        @Override
+        public String reportOf(int index) {
+            BeaconTrace.Reading reading = readings.get(index);
+            int power = reading.measuredPower() == BeaconTrace.NO_MEASURED_POWER
+                    ? classifier.tuning().measuredPower() : reading.measuredPower();
+            DistanceClassifier.Estimate estimate =
+                    classifier.classify(reading.beacon(), reading.t(), reading.rssi(), power);
+            // The reading's own strength: the native side's scan threshold then sees what was heard,
+            // and only the class carries the smoothing.
+            return reportJson(reading.beacon(), reading.rssi(), estimate.distanceClass());
+        }
+
+        @Override
+        public boolean loop() {
+            return false;
+        }
+
+        @Override
+        public double period() {
+            return 0;
+        }
+    }
+
+    private static volatile ReplayClock clock = ReplayClock.SYSTEM;
+
     // "control" orders openings and closings among themselves; "lock" only guards the two fields,
     // so the scanner thread can look at them while a closing waits for it.
     private final Object control = new Object();
@@ -62,12 +150,42 @@ public final class BeaconScanner {
     private Thread thread;
     private CountDownLatch stop;
 
+    /**
+     * The clock of the replays opened from now on; null puts the system's back. A test
+     * seam: a stepped clock lets a test replay a long recording frame by frame.
+     */
+    public static void useClock(ReplayClock replayClock) {
+        clock = replayClock == null ? ReplayClock.SYSTEM : replayClock;
+    }
+
     /** Stops any earlier replay and starts replaying the scenario file (null: nothing is reported). */
     public void open(Path scenarioFile, Consumer<String> report) {
+        start(() -> loadScenario(scenarioFile), report);
+    }
+
+    /**
+     * Stops any earlier replay and starts replaying the recorded trace (null: nothing is
+     * reported), classifying each beacon's readings with a fresh classifier of that tuning.
+     */
+    public void openTrace(Path traceFile, DistanceClassifier.Tuning tuning, Consumer<String> report) {
+        start(() -> loadTrace(traceFile, tuning), report);
+    }
+
+    // The loader runs on the scanner thread, so a long file does not hold up the caller; null: nothing to replay.
+    private void start(Supplier<Playback> loader, Consumer<String> report) {
         synchronized (control) {
             close();
             CountDownLatch stopSignal = new CountDownLatch(1);
-            Thread replay = new Thread(() -> replay(scenarioFile, report, stopSignal), "qortravel-beacons");
+            ReplayClock replayClock = clock;
+            replayClock.replayStarted();
+            Thread replay = new Thread(() -> {
+                try {
+                    Playback playback = loader.get();
+                    if (playback != null) replay(playback, replayClock, report, stopSignal);
+                } finally {
+                    replayClock.replayEnded();
+                }
+            }, "qortravel-beacons");
             replay.setDaemon(true);
             synchronized (lock) {
                 thread = replay;
@@ -116,10 +234,14 @@ public final class BeaconScanner {
 
     /** The report text of one sighting, in the form the native side parses. */
     static String reportJson(Sighting sighting) {
+        return reportJson(sighting.uuid(), sighting.rssi(), sighting.dist());
+    }
+
+    static String reportJson(String uuid, int rssi, int dist) {
         JsonObject report = new JsonObject();
-        report.addProperty("uuid", sighting.uuid());
-        report.addProperty("rssi", sighting.rssi());
-        report.addProperty("dist", sighting.dist());
+        report.addProperty("uuid", uuid);
+        report.addProperty("rssi", rssi);
+        report.addProperty("dist", dist);
         return GSON.toJson(report);
     }
 
@@ -189,30 +311,45 @@ public final class BeaconScanner {
         }
     }
 
-    private static void replay(Path file, Consumer<String> report, CountDownLatch stop) {
-        if (file == null) return;
+    private static Playback loadScenario(Path file) {
+        if (file == null) return null;
         Scenario scenario;
         try {
             scenario = parse(Files.readString(file, StandardCharsets.UTF_8));
         } catch (IOException | RuntimeException e) {
             PlatformLog.warn("beacon scenario " + file + " cannot be read (" + e.getClass().getSimpleName() + ")");
-            return;
+            return null;
         }
-        if (scenario.sightings().isEmpty()) return;
-        long opened = System.nanoTime();
+        return new ScenarioPlayback(scenario);
+    }
+
+    private static Playback loadTrace(Path file, DistanceClassifier.Tuning tuning) {
+        if (file == null) return null;
+        List<BeaconTrace.Reading> readings;
+        try {
+            readings = BeaconTrace.read(file);
+        } catch (IOException | RuntimeException e) {
+            PlatformLog.warn("beacon trace " + file + " cannot be read (" + e.getClass().getSimpleName() + ")");
+            return null;
+        }
+        return new TracePlayback(readings, new DistanceClassifier(tuning));
+    }
+
+    private static void replay(Playback playback, ReplayClock replayClock, Consumer<String> report,
+            CountDownLatch stop) {
+        if (playback.size() == 0) return;
+        double opened = replayClock.now();
         double roundStart = 0;
         try {
             do {
-                for (Sighting sighting : scenario.sightings()) {
-                    // In double first: a far-off "t" must wait long, not wrap round to "now".
-                    double waitNanos = (roundStart + sighting.t()) * 1e9 - (System.nanoTime() - opened);
-                    long wait = waitNanos >= Long.MAX_VALUE ? Long.MAX_VALUE : (long) waitNanos;
-                    if (wait > 0 ? stop.await(wait, TimeUnit.NANOSECONDS) : stop.getCount() == 0) return;
+                for (int i = 0; i < playback.size(); i++) {
+                    if (!replayClock.awaitTime(opened + roundStart + playback.timeOf(i), stop)) return;
+                    String text = playback.reportOf(i);
                     // No lock of ours is held here: the native side may take its own.
-                    Callbacks.invoke("bcReturn", () -> report.accept(reportJson(sighting)));
+                    Callbacks.invoke("bcReturn", () -> report.accept(text));
                 }
-                roundStart += scenario.period();
-            } while (scenario.loop());
+                roundStart += playback.period();
+            } while (playback.loop());
         } catch (InterruptedException e) {
             Thread.currentThread().interrupt();
         }

@@ -70,6 +70,13 @@ public final class Settings {
         }
     }
 
+    public double platformDouble(String key, double fallback) {
+        JsonElement value = platform.get(key);
+        if (value == null || !value.isJsonPrimitive() || !((JsonPrimitive) value).isNumber()) return fallback;
+        double number = value.getAsDouble();
+        return Double.isFinite(number) ? number : fallback;
+    }
+
     public boolean platformBool(String key, boolean fallback) {
         JsonElement value = platform.get(key);
         if (value == null || !value.isJsonPrimitive() || !((JsonPrimitive) value).isBoolean()) return fallback;

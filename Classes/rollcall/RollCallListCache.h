@@ -1,0 +1,66 @@
+// What every redraw of the roll-call list reuses. The list is rebuilt from
+// scratch whenever a member changes, and a class can be large, so nothing
+// that is slow to make is made twice: each picture is looked up once and its
+// sprite frame kept, and each member's caption label is kept with its
+// rendered text until the member's name or remark changes. A redraw of an
+// unchanged class therefore renders no text and decodes no picture, however
+// many members it has (the engine's own text cache is bounded and would
+// evict captions of a large class between two redraws).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/base/RefPtr.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/Scale9Sprite.h"
+#include "engine/nodes/Sprite.h"
+
+class RollCallListCache {
+public:
+    // Makes a member's caption label from its text.
+    using CaptionMaker = engine::Label* (*)(const std::string& strText);
+
+    // A new sprite of the picture (found the way CreateSpriteA finds it);
+    // null when the picture cannot be found, which is asked only once.
+    engine::Sprite* NewSprite(const char* pszName);
+    // A new nine-slice sprite of the picture, fWidth x fHeight, anchored at
+    // its centre as Create9Box makes it; null without the picture.
+    engine::Scale9Sprite* NewBox(const char* pszName, float fWidth, float fHeight);
+
+    // Starts a redraw: captions handed out from now on belong to it.
+    void BeginRedraw() { ++m_nGeneration; }
+    // The caption of the member for this redraw, detached from the previous
+    // list: the kept label while name and remark are the same, else a new
+    // one made from "name", or "name\nremark" when the remark is not empty.
+    engine::Label* Caption(int nMemberId, const std::string& strName, const std::string& strDesc,
+                           CaptionMaker make);
+    // A label of the list that is not a member's (section titles, counts):
+    // the kept label of the slot with its text set, detached from the
+    // previous list.
+    engine::Label* Text(int nSlot, const std::string& strText, float fFontSize);
+    // Ends a redraw: captions of members no longer drawn are let go.
+    void EndRedraw();
+
+    size_t CaptionCount() const { return m_mapCaptions.size(); }
+
+private:
+    struct KeptCaption {
+        std::string strName;
+        std::string strDesc;
+        engine::RefPtr<engine::Label> refLabel;
+        uint64_t nGeneration = 0;
+    };
+
+    engine::SpriteFrame* Frame(const char* pszName);
+    static engine::Label* Detached(engine::Label* pLabel);
+
+    std::map<std::string, engine::RefPtr<engine::SpriteFrame>, std::less<>> m_mapFrames;
+    std::unordered_map<int, KeptCaption> m_mapCaptions;
+    std::unordered_map<int, engine::RefPtr<engine::Label>> m_mapTexts;
+    uint64_t m_nGeneration = 0;
+    size_t m_nDrawnCaptions = 0;
+};

@@ -1,0 +1,236 @@
+// What the roll-call screen costs on the headless backend: one full redraw of
+// the member list for 40, 1000 and 5000 members (building the new list and
+// destroying the old one, as a frame does), and one frame of the screen at
+// 1000 members with every beacon heard: the pump with the bridge's summary,
+// matching, the refresh every 30th frame and, once a second, one member set
+// by hand and so one redraw. Besides the time, each redraw reports the
+// textures and the heap allocations it makes.
+//
+// The allocations are counted by replacing the global operator new of this
+// program: one thread-local increment per allocation, so the other
+// benchmarks, threads included, are not measurably slowed.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "bridge/CCObjCalls.h"
+#include "bridge/ObjCalls.h"
+#include "core/Configuration.h"
+#include "core/GameData.h"
+#include "core/JsonUtil.h"
+#include "core/LocalizedString.h"
+#include "core/sqliteDB.h"
+#include "engine/backend/HeadlessBackend.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Clock.h"
+#include "engine/fs/FileUtils.h"
+#include "engine/notify/NotificationCenter.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "net/CacheKeys.h"
+#include "net/Network.h"
+#include "rollcall/OfflineManager.h"
+#include "rollcall/RollCallScene.h"
+
+namespace {
+thread_local size_t t_nAllocations = 0;
+}  // namespace
+
+void* operator new(size_t nSize) {
+    ++t_nAllocations;
+    if (void* p = std::malloc(nSize ? nSize : 1)) return p;
+    throw std::bad_alloc();
+}
+// GCC takes free() in a replacement operator delete for a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kClass = 12;
+constexpr const char* kUuid = "fda50693-a4e2-4fb1-afcf-c6eb07647825";
+constexpr double kFrame = 1.0 / 60;
+
+std::string BeaconOf(int i) { return std::string(kUuid) + ":10001:" + std::to_string(i + 1); }
+
+// The id the next texture will get; ids count every texture ever made.
+uint64_t NextTextureId() {
+    return engine::Texture::createFromPixels(1, 1, std::vector<uint8_t>(4, 0))->id() + 1;
+}
+
+// The screen's world: the headless backend at the design size, the built
+// archive with the pictures and the string table, a scratch store the API
+// client answers from offline, and a base scene to push the screen over.
+class ScreenWorld {
+public:
+    ScreenWorld() : m_backend(engine::Size(640, 1136)) {
+        std::string strPattern = (fs::temp_directory_path() / "qortravel-scenebench-XXXXXX").string();
+        if (mkdtemp(strPattern.data())) m_strDir = strPattern + "/";
+        engine::Director::instance().view()->setDesignResolution(engine::Size(640, 1136),
+                                                                 engine::ResolutionPolicy::ShowAll);
+        Configuration::Share()->LoadFile(QT_PROJECT_DIR "/config/settings.json");
+        engine::FileUtils::instance().addArchive(QT_RESOURCE_DIR "/setting.zip",
+                                                 Configuration::Share()->GetString("archive_password"));
+        LocalizedString::Create(-1);
+        engine::FileUtils::instance().setWritablePath(m_strDir);
+        GameData::Share()->m_nAccountUin = 7;
+        Network::Create();
+        g_bOnlineMode = false;
+        RollCallModel::SetBleCheckHook([] {});
+        engine::Director::instance().runWithScene(engine::Scene::create());
+        m_backend.step(1);
+    }
+    ~ScreenWorld() {
+        engine::Director::instance().reset();
+        RollCallModel::SetBleCheckHook(nullptr);
+        CCObjCalls::Destroy();
+        OfflineManager::Destroy();
+        Network::Destroy();
+        sqliteDB::Destroy();
+        GameData::Destroy();
+        LocalizedString::Destroy();
+        Configuration::Destroy();
+        g_bOnlineMode = true;
+        engine::NotificationCenter::instance().reset();
+        engine::TextureCache::instance().removeAll();
+        engine::FileUtils::instance().reset();
+        std::error_code ignored;
+        fs::remove_all(m_strDir, ignored);
+    }
+    bool IsUsable() const { return !m_strDir.empty() && sqliteDB::Share()->IsOpen(); }
+
+    // n members, names of a realistic length, every fifth with a remark,
+    // each with a beacon; the screen in team-assistant mode on the stage.
+    RollCallScene* Open(int n) {
+        Json::Value tourists(Json::arrayValue), students(Json::arrayValue);
+        for (int i = 0; i < n; ++i) {
+            Json::Value tourist(Json::objectValue);
+            tourist["user_id"] = std::to_string(1000 + i);
+            tourist["is_disable"] = 0;
+            tourist["name"] = "陳美玲 " + std::to_string(i);
+            tourist["desc"] = i % 5 == 0 ? "素食 Vegetarian" : "";
+            tourist["gender"] = i % 2 ? "2" : "1";
+            tourists.append(tourist);
+            Json::Value student(Json::objectValue);
+            student["id"] = std::to_string(1000 + i);
+            student["uuid"] = kUuid;
+            student["major"] = "10001";
+            student["minor"] = std::to_string(i + 1);
+            students.append(student);
+        }
+        Json::Value reply(Json::objectValue);
+        reply["success"] = true;
+        reply["tourists"] = tourists;
+        sqliteDB::Share()->setStringForKey(GetTouristByClassKey("12").c_str(), JsonUtil::WriteCompact(reply));
+        sqliteDB::Share()->setStringForKey(GetStuByClassKey("12").c_str(), JsonUtil::WriteCompact(students));
+        RollCallScene* pScreen = RollCallScene::create();
+        pScreen->SetMode(false);
+        pScreen->SetGroupID(kClass, "六甲 動物園校外教學");
+        engine::Director::instance().pushScene(pScreen);
+        m_backend.step(1);
+        return pScreen;
+    }
+
+    engine::HeadlessBackend& Backend() { return m_backend; }
+
+private:
+    engine::HeadlessBackend m_backend;
+    std::string m_strDir;
+};
+
+// Half of the class present, a few warning, a few set by hand.
+void MixStates(RollCallScene* pScreen) {
+    int i = 0;
+    for (const auto& pClient : pScreen->GetModel()->GetClients()) {
+        pClient->m_nState = i % 2 ? ROLLCALL_STATE_PRESENT : ROLLCALL_STATE_ABSENT;
+        pClient->m_bManual = i % 7 == 0;
+        pClient->blin = i % 10 == 4 ? 1 : 0;
+        ++i;
+    }
+}
+
+void BM_RedrawList(benchmark::State& state) {
+    ScreenWorld world;
+    if (!world.IsUsable()) return state.SkipWithError("no writable scratch store");
+    const int n = static_cast<int>(state.range(0));
+    RollCallScene* pScreen = world.Open(n);
+    MixStates(pScreen);
+    pScreen->UpdateClientData();  // every caption rendered once
+    engine::AutoreleasePool::instance().drain();
+    const uint64_t nFirstTexture = NextTextureId();
+    size_t nAllocations = 0;
+    for (auto _ : state) {
+        const size_t nBefore = t_nAllocations;
+        pScreen->UpdateClientData();
+        engine::AutoreleasePool::instance().drain();  // the old list goes at the end of the frame
+        nAllocations += t_nAllocations - nBefore;
+    }
+    const double dIterations = static_cast<double>(state.iterations());
+    state.counters["textures_per_redraw"] = static_cast<double>(NextTextureId() - nFirstTexture - 1) / dIterations;
+    state.counters["allocs_per_redraw"] = static_cast<double>(nAllocations) / dIterations;
+    state.counters["allocs_per_member"] = static_cast<double>(nAllocations) / dIterations / n;
+    state.SetItemsProcessed(state.iterations() * n);
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_RedrawList)->Arg(40)->Arg(1000)->Arg(5000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
+// Frames of the screen at n members, every beacon heard near once a second
+// (the reports arrive on platform threads, so they are made off the clock).
+void BM_RollCallFrame(benchmark::State& state) {
+    // The bridge remembers when it last summarised; a run that starts the
+    // clock again must start the bridge again too.
+    ObjCalls::ResetAll();
+    engine::Clock::setManual(1700000000.0);
+    ObjCalls_Init();
+    {
+        ScreenWorld world;
+        if (!world.IsUsable()) return state.SkipWithError("no writable scratch store");
+        const int n = static_cast<int>(state.range(0));
+        RollCallScene* pScreen = world.Open(n);
+        engine::NotificationCenter::instance().post("OBJCALLS_BLE_STATE", engine::NotificationPayload::text("5"));
+        std::vector<std::string> vecReports;
+        for (int i = 0; i < n; ++i)
+            vecReports.push_back("{\"uuid\":\"" + BeaconOf(i) + "\",\"rssi\":" + std::to_string(-40 - i % 50) +
+                                 ",\"dist\":1}");
+        long nFrame = 0;
+        size_t nRedrawFrames = 0;
+        for (auto _ : state) {
+            if (nFrame % 60 == 0) {
+                state.PauseTiming();
+                for (const std::string& strReport : vecReports) ObjCalls::BeaconReport(strReport.c_str());
+                // Something changes once a second: one member, set by hand
+                // absent and present in turn, is redrawn at the next refresh.
+                pScreen->GetModel()->menuCallbackViewClient(1000);
+                ++nRedrawFrames;
+                state.ResumeTiming();
+            }
+            world.Backend().step(1, kFrame);
+            ++nFrame;
+        }
+        state.counters["present"] = pScreen->GetModel()->GetOnlineCount();
+
+        state.counters["redraw_every_n_frames"] = static_cast<double>(nFrame) / static_cast<double>(nRedrawFrames);
+        state.counters["budget_ms"] = 16.7;
+    }
+    ObjCalls_Uninit();
+    ObjCalls::ResetAll();
+    engine::Clock::useSystemTime();
+}
+BENCHMARK(BM_RollCallFrame)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
