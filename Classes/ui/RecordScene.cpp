@@ -192,7 +192,6 @@ void RecordScene::ObserveReplies() {
 // ---------------------------------------------------------------- the fixed part
 
 void RecordScene::createBg() {
-    const Size win = WinSize();
     AddWidthBackground(this, "bg_main.png", kBackgroundZ);
     AddTopMenu();
     AddSchoolBar();

@@ -187,8 +187,9 @@ protected:
         // The index names exactly the records that load: nothing half written.
         Json::Value index;
         const std::optional<std::string> text = Raw(std::to_string(kUser) + "_offline_data");
-        if (text && JsonUtil::Parse(*text, index) && index.isArray())
+        if (text && JsonUtil::Parse(*text, index) && index.isArray()) {
             EXPECT_EQ(index.size(), OfflineManager::Share()->GetCount());
+        }
         return found;
     }
 
@@ -261,8 +262,9 @@ TEST_F(KillLoop, EveryConfirmedRollCallAndSettingSurvivesWholeAndTheFileStaysSou
     for (int k = 0; k < OP_KINDS; ++k) std::printf(" %s %d", kOpNames[k], aInFlight[k]);
     std::printf("\n");
     EXPECT_GE(nHotJournals, nKills / 10) << "few kills landed inside a save";
-    if (nKills >= 100)
+    if (nKills >= 100) {
         for (int k = 0; k < OP_KINDS; ++k) EXPECT_GT(aInFlight[k], 0) << "no kill during " << kOpNames[k];
+    }
 }
 
 }  // namespace
