@@ -1,0 +1,14 @@
+#include "core/Features.h"
+
+#include "core/Configuration.h"
+
+namespace {
+
+bool IsOn(const char* pszKey) { return Configuration::Share()->GetBool(pszKey, true); }
+
+}  // namespace
+
+bool Features::SilentScanner() { return IsOn("features.silent_scanner"); }
+bool Features::LastHeard() { return IsOn("features.last_heard"); }
+bool Features::TagCheck() { return IsOn("features.tag_check"); }
+bool Features::WaitingRollCalls() { return IsOn("features.waiting_roll_calls"); }

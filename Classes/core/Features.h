@@ -1,0 +1,17 @@
+#pragma once
+// Additions to the screens that a teacher can do without. Each one is switched
+// in the settings file's "features" section and is on when the file does not
+// name it; switched off, its screen behaves as it did before the addition.
+
+class Features {
+public:
+    // A banner over the roll-call list while the scanner has gone quiet.
+    static bool SilentScanner();
+    // How long ago an absent member's beacon was last heard near.
+    static bool LastHeard();
+    // A mark on members whose beacon has not been heard since the screen opened.
+    static bool TagCheck();
+    // The number of roll calls waiting on the device, and the check that a
+    // roll call whose reply was lost is not sent twice by accident.
+    static bool WaitingRollCalls();
+};
