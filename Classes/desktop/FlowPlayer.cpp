@@ -5,13 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "core/Configuration.h"
-#include "core/JsonUtil.h"
 #include "core/LocalizedString.h"
+#include "desktop/FlowChecks.h"
 #include "desktop/FlowScreen.h"
+#include "desktop/FlowSettings.h"
 #include "engine/base/Clock.h"
 #include "engine/input/TextInput.h"
 #include "engine/scene/Director.h"
@@ -43,29 +42,7 @@ double LaunchedAt() {
     return pszValue && *pszValue ? std::atof(pszValue) : 0;
 }
 
-const char* PlaceName(FlowMemberPlace ePlace) {
-    switch (ePlace) {
-        case FlowMemberPlace::Present: return "present";
-        case FlowMemberPlace::Absent: return "absent";
-        default: return "missing";
-    }
-}
-
 std::string Quoted(const std::string& strText) { return "\"" + strText + "\""; }
-
-// Sets a dotted key ("features.last_heard") inside the settings' sections.
-void SetDotted(Json::Value& root, const std::string& strKey, const Json::Value& value) {
-    Json::Value* pNode = &root;
-    std::stringstream parts(strKey);
-    std::string strPart;
-    std::vector<std::string> vecParts;
-    while (std::getline(parts, strPart, '.')) vecParts.push_back(strPart);
-    for (size_t i = 0; i + 1 < vecParts.size(); ++i) {
-        if (!(*pNode)[vecParts[i]].isObject()) (*pNode)[vecParts[i]] = Json::Value(Json::objectValue);
-        pNode = &(*pNode)[vecParts[i]];
-    }
-    (*pNode)[vecParts.back()] = value;
-}
 
 // The pictures of a process that ran before a kill keep their numbers.
 int LastPictureNumber(const std::string& strDirectory) {
@@ -265,82 +242,6 @@ bool FlowPlayer::Png(const std::string& strName) {
     return true;
 }
 
-bool FlowPlayer::Holds(const FlowStep& step, std::string& strExpected, std::string& strFound) {
-    switch (step.eKind) {
-        case FlowStepKind::ExpectScreen:
-            strExpected = "the screen " + step.strArg;
-            strFound = FlowScreen::IsSettled() ? FlowScreen::RunningName() : "a transition to " + FlowScreen::RunningName();
-            return FlowScreen::IsSettled() && FlowScreen::RunningName() == step.strArg;
-        case FlowStepKind::ExpectText:
-        case FlowStepKind::ExpectKey: {
-            const std::string strText =
-                step.eKind == FlowStepKind::ExpectKey ? LocalText(step.strArg.c_str()) : step.strArg;
-            strExpected = "a visible label " + Quoted(strText);
-            strFound = FlowScreen::VisibleTexts();
-            return FlowScreen::FindLabel(strText) != nullptr;
-        }
-        case FlowStepKind::ExpectNoText:
-            strExpected = "no visible label " + Quoted(step.strArg);
-            strFound = "one";
-            return FlowScreen::FindLabel(step.strArg) == nullptr;
-        case FlowStepKind::ExpectMember: {
-            strExpected = Quoted(step.strArg) + " " + PlaceName(step.ePlace);
-            if (!FlowScreen::RollCall()) {
-                strFound = "the screen " + FlowScreen::RunningName();
-                return false;
-            }
-            const FlowMemberPlace ePlace = FlowScreen::MemberPlace(step.strArg);
-            strFound = PlaceName(ePlace);
-            return ePlace == step.ePlace;
-        }
-        case FlowStepKind::ExpectCount:
-            strExpected = "the count " + Quoted(step.strArg);
-            strFound = FlowScreen::RollCall() ? Quoted(FlowScreen::CountText()) : "the screen " + FlowScreen::RunningName();
-            return FlowScreen::RollCall() && FlowScreen::CountText() == step.strArg;
-        case FlowStepKind::ExpectWarning:
-            strExpected = step.bOn ? "the warning blinking" : "no warning";
-            strFound = FlowScreen::WarningShown() ? "the warning blinking" : "no warning";
-            return FlowScreen::WarningShown() == step.bOn;
-        case FlowStepKind::ExpectSound:
-            strExpected = step.bOn ? "the warning sound playing" : "no sound";
-            strFound = FlowScreen::SoundPlaying() ? "the warning sound playing" : "no sound";
-            return FlowScreen::SoundPlaying() == step.bOn;
-        default: return HoldsOnServer(step, strExpected, strFound);
-    }
-}
-
-bool FlowPlayer::HoldsOnServer(const FlowStep& step, std::string& strExpected, std::string& strFound) {
-    std::string strError;
-    Json::Value data;
-    strExpected = step.eKind == FlowStepKind::ExpectServerRollCalls
-                      ? std::to_string(step.nCount) + " roll calls of class " + std::to_string(step.nClass)
-                      : "a roll call of class " + std::to_string(step.nClass) + " at " + Quoted(step.strValue) +
-                            " with " + std::to_string(step.nPresent) + " present and " +
-                            std::to_string(step.nAbsent) + " absent";
-    if (!m_world.ReadServerData(data, strError)) {
-        strFound = "no answer from the stand-in (" + strError + ")";
-        return false;
-    }
-    int nRollCalls = 0;
-    std::string strSeen;
-    for (const Json::Value& checkin : data["checkin"]) {
-        if (checkin["class_id"].asInt() != step.nClass) continue;
-        ++nRollCalls;
-        int nPresent = 0, nAbsent = 0;
-        for (const Json::Value& status : data["checkin_status"]) {
-            if (status["checkin_id"] != checkin["id"]) continue;
-            (status["present"].asInt() ? nPresent : nAbsent) += 1;
-        }
-        strSeen += (strSeen.empty() ? "" : ", ") + Quoted(checkin["location"].asString()) + " " +
-                   std::to_string(nPresent) + "/" + std::to_string(nAbsent);
-        if (step.eKind == FlowStepKind::ExpectServerRollCall && checkin["location"].asString() == step.strValue &&
-            nPresent == step.nPresent && nAbsent == step.nAbsent)
-            return true;
-    }
-    strFound = std::to_string(nRollCalls) + " roll calls" + (strSeen.empty() ? "" : " (present/absent: " + strSeen + ")");
-    return step.eKind == FlowStepKind::ExpectServerRollCalls && nRollCalls == step.nCount;
-}
-
 bool FlowPlayer::Expect(const FlowStep& step) {
     std::string strExpected, strFound;
     const bool bOnServer =
@@ -350,13 +251,13 @@ bool FlowPlayer::Expect(const FlowStep& step) {
     const bool bEnded = WaitUntil([&] {
         if (bOnServer && m_nFrame - nLastRead < kFramesBetweenServerReads) return false;
         nLastRead = m_nFrame;
-        bHeld = Holds(step, strExpected, strFound);
+        bHeld = FlowChecks::Holds(step, m_world, strExpected, strFound);
         return bHeld;
     }, step.fWithin);
     if (bEnded && bHeld) return true;
     if (m_bFailed) return false;
     // The last look decides what is reported.
-    if (Holds(step, strExpected, strFound)) return true;
+    if (FlowChecks::Holds(step, m_world, strExpected, strFound)) return true;
     return Fail(strExpected + " within " + std::to_string(static_cast<int>(std::ceil(step.fWithin))) + " s", strFound);
 }
 
@@ -431,25 +332,12 @@ bool FlowPlayer::NetworkBusy() const {
 
 bool FlowPlayer::ApplySettings(size_t nStepIndex) {
     const std::vector<FlowStep>& vecSteps = m_script.GetSteps();
-    Json::Value root(Json::objectValue);
-    bool bAny = false;
-    for (size_t i = 0; i < nStepIndex; ++i) {
-        if (vecSteps[i].eKind != FlowStepKind::Setting) continue;
-        if (!bAny) {
-            std::ifstream file(OriginalSettingsPath(), std::ios::binary);
-            std::stringstream text;
-            text << file.rdbuf();
-            if (!JsonUtil::Parse(text.str(), root) || !root.isObject())
-                return Fail("a settings file at " + OriginalSettingsPath(), "none that reads as JSON");
-            bAny = true;
-        }
-        Json::Value value;
-        JsonUtil::Parse(vecSteps[i].strValue, value);
-        SetDotted(root, vecSteps[i].strArg, value);
-    }
-    if (!bAny) return true;
+    const std::vector<FlowStep> vecBefore(vecSteps.begin(), vecSteps.begin() + static_cast<long>(nStepIndex));
     const std::string strPath = m_strOut + "/flow-settings.json";
-    std::ofstream(strPath, std::ios::binary | std::ios::trunc) << root.toStyledString();
+    std::string strError;
+    if (!FlowSettings::Write(vecBefore, OriginalSettingsPath(), strPath, strError))
+        return Fail("the flow's settings in " + strPath, strError);
+    if (!FlowSettings::HasAny(vecBefore)) return true;
     setenv("QORTRAVEL_SETTINGS", strPath.c_str(), 1);
     return Configuration::Share()->Load() || Fail("the flow's settings in " + strPath, "a file that cannot be read");
 }

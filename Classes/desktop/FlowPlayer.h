@@ -47,9 +47,6 @@ private:
     bool Background(double fSeconds);
     bool Outside(bool bDone, const std::string& strWhat, const std::string& strError);
     bool Png(const std::string& strName);
-    // Expectations: holds, and what was found instead when it does not.
-    bool Holds(const FlowStep& step, std::string& strExpected, std::string& strFound);
-    bool HoldsOnServer(const FlowStep& step, std::string& strExpected, std::string& strFound);
     bool Expect(const FlowStep& step);
 
     // ---- frames
