@@ -145,7 +145,9 @@ bool FlowPlayer::PlayStep(const FlowStep& step) {
         }
         case FlowStepKind::Wait: return WaitSeconds(step.fSeconds);
         case FlowStepKind::Background: return Background(step.fSeconds);
-        case FlowStepKind::Png: return Png(step.strArg);
+        case FlowStepKind::Png:
+            DrawPendingScreen();
+            return Png(step.strArg);
         default: return PlayAction(step);
     }
 }
@@ -165,6 +167,8 @@ bool FlowPlayer::PlayAction(const FlowStep& step) {
         case FlowStepKind::TapTags:
             return TapNode([&] { return FlowScreen::FindTagPath(step.vecTags); }, "a visible node at the tag path");
         case FlowStepKind::TapAt:
+            if (!WaitUntil([this] { return ReadyForTouch(); }, FlowScript::kDefaultWithin))
+                return m_bFailed ? false : Fail("the screen ready for a touch", "a loading page or a closing dialog");
             m_driver.Tap(static_cast<float>(step.fX), static_cast<float>(step.fY));
             return Frame();
         case FlowStepKind::Type: return TypeStep(step);
@@ -189,12 +193,12 @@ bool FlowPlayer::Launch(size_t nStepIndex) {
 
 // The target may still be on its way (a transition, a reply): it is waited
 // for. As a teacher waits for a loading page, a tap also waits for the
-// loading page to go and the network to be quiet, and for a node sliding in to stand still.
+// loading page or a closing dialog to go and the network to be quiet, and for a node sliding in to stand still.
 bool FlowPlayer::TapNode(const std::function<Node*()>& find, const std::string& strWhat) {
     Node* pNode = nullptr;
     Vec2 previous(-1e9f, -1e9f);
     const bool bFound = WaitUntil([&] {
-        pNode = FlowScreen::IsSettled() && !NetworkBusy() && !FlowScreen::LoadingShown() ? find() : nullptr;
+        pNode = ReadyForTouch() ? find() : nullptr;
         if (!pNode) return false;
         const Vec2 centre = FlowScreen::CentreOf(pNode);
         const bool bStill = std::fabs(centre.x - previous.x) < 0.5f && std::fabs(centre.y - previous.y) < 0.5f;
@@ -410,6 +414,10 @@ void FlowPlayer::DrawPendingScreen() {
     const std::string strName = m_strPendingScreen;
     m_strPendingScreen.clear();
     if (strName == FlowScreen::RunningName()) Png(strName);
+}
+
+bool FlowPlayer::ReadyForTouch() const {
+    return FlowScreen::IsSettled() && !NetworkBusy() && !FlowScreen::LoadingShown() && !FlowScreen::DialogClosing();
 }
 
 // Replies come at their own pace, not the stepped clock's.

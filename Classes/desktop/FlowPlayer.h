@@ -62,6 +62,8 @@ private:
     void WatchScreen();
     void DrawPendingScreen();
     bool NetworkBusy() const;
+    // No transition, loading page, closing dialog or network work under way.
+    bool ReadyForTouch() const;
 
     // ---- before a launch
     // The settings file the application reads, with the flow's settings up to nStepIndex.

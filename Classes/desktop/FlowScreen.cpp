@@ -12,6 +12,7 @@
 #include "engine/scene/Director.h"
 #include "engine/ui/MenuItemSprite.h"
 #include "rollcall/RollCallScene.h"
+#include "ui/CCAlert.h"
 #include "ui/GroupScene.h"
 #include "ui/LoadingLayer.h"
 #include "ui/LoginScene.h"
@@ -94,6 +95,10 @@ bool FlowScreen::IsSettled() {
 bool FlowScreen::LoadingShown() {
     return !FindAll([](Node* p) { return dynamic_cast<DownloadLayer*>(p) || dynamic_cast<LoadingLayer*>(p); })
                 .empty();
+}
+
+bool FlowScreen::DialogClosing() {
+    return !FindAll([](Node* p) { return dynamic_cast<CCAlert*>(p) && p->tag() == -1; }).empty();
 }
 
 RollCallScene* FlowScreen::RollCall() { return dynamic_cast<RollCallScene*>(Director::instance().runningScene()); }

@@ -22,6 +22,8 @@ public:
     static bool IsSettled();
     // A loading page (a reply or a download awaited) covers the screen and takes every touch.
     static bool LoadingShown();
+    // A dialog is still sliding out (its tag already -1); until it is gone it takes every touch.
+    static bool DialogClosing();
     // The roll-call screen when it is the running scene.
     static RollCallScene* RollCall();
 

@@ -20,7 +20,7 @@ struct Word {
     size_t nEnd = 0;
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool ReadQuoted(const std::string& strLine, size_t& nPos, Word& word, std::string& strError) {
     for (++nPos; nPos < strLine.size(); ++nPos) {
@@ -49,9 +49,19 @@ bool ReadQuoted(const std::string& strLine, size_t& nPos, Word& word, std::strin
     return false;
 }
 
+// The first word alone decides how the rest is read: a fault's JSON and a
+// setting's value are taken as written, not as words.
+size_t WordsToSplit(const std::string& strLine) {
+    const std::string strFirst = strLine.substr(0, strLine.find_first_of(" \t"));
+    if (strFirst == "fault") return 1;
+    if (strFirst == "setting") return 2;
+    return std::string::npos;
+}
+
 bool SplitWords(const std::string& strLine, std::vector<Word>& vecWords, std::string& strError) {
+    const size_t nMost = WordsToSplit(strLine);
     size_t nPos = 0;
-    while (true) {
+    while (vecWords.size() < nMost) {
         while (nPos < strLine.size() && IsBlank(strLine[nPos])) ++nPos;
         if (nPos >= strLine.size()) return true;
         Word word;
@@ -64,6 +74,7 @@ bool SplitWords(const std::string& strLine, std::vector<Word>& vecWords, std::st
         }
         vecWords.push_back(word);
     }
+    return true;
 }
 
 std::string Trimmed(const std::string& strText) {
@@ -217,20 +228,19 @@ private:
 
     bool ReadSetting(std::string& strError) {
         m_step.eKind = FlowStepKind::Setting;
-        if (Count() < 3 || At(1).bQuoted || !IsPlainName(At(1).str))
+        const std::string strValue = Count() == 2 ? RestAfter(1) : "";
+        if (Count() != 2 || At(1).bQuoted || !IsPlainName(At(1).str) || strValue.empty())
             return Fail(strError, "setting takes a key such as features.last_heard and a value");
         m_step.strArg = At(1).str;
-        const std::string strValue = RestAfter(1);
-        Json::Value value;
         // A value that is not JSON is a text: setting platform.name demo.
-        m_step.strValue = JsonUtil::Parse(strValue, value) ? strValue : JsonUtil::WriteCompact(Json::Value(strValue));
-        if (Count() == 3 && At(2).bQuoted) m_step.strValue = JsonUtil::WriteCompact(Json::Value(At(2).str));
+        Json::Value value;
+        m_step.strValue = JsonUtil::Parse(strValue, value) ? strValue : Trimmed(JsonUtil::WriteCompact(Json::Value(strValue)));
         return true;
     }
 
     bool ReadFault(std::string& strError) {
         m_step.eKind = FlowStepKind::Fault;
-        m_step.strArg = Count() > 1 ? RestAfter(0) : "";
+        m_step.strArg = RestAfter(0);
         Json::Value value;
         if (!JsonUtil::Parse(m_step.strArg, value) || !(value.isObject() || value.isArray()))
             return Fail(strError, "fault takes a JSON object or array");
