@@ -194,6 +194,7 @@ class Handler(BaseHTTPRequestHandler):
         else:
             return False
         self.app.record(self._unread_entry(method, url, reason))
+        self.app.log("%s %s reset unread (%s)" % (method, url.path, reason))
         self._drop(reset=True)
         return True
 
