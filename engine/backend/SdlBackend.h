@@ -28,9 +28,9 @@ public:
 
     // Opens the window and hands over to the application. False when there is
     // no display, or the application gives up.
-    bool launch(Application& application);
+    bool launch(Application& application) override;
     // Runs frames until the director ends or the window is closed; the exit status.
-    int run();
+    int run() override;
     // One frame of run(): the window's events, the director's step by the
     // time since the previous frame, the drawing, and the wait for the next
     // frame's slot. False once the window is closed or the director ended;
