@@ -25,6 +25,8 @@ namespace {
 // A new screen is drawn once it has been on the stage this long (its
 // pictures and first replies in), or before the next step touches it.
 constexpr double kScreenSettles = 0.5;
+// In the window a person watches: each touch or key comes a moment after the step before.
+constexpr double kWindowPauseBeforeAction = 0.3;
 // The stand-in is asked again at most this often while an expectation waits on it.
 constexpr int kFramesBetweenServerReads = 15;
 // The settings file the application read when the process started.
@@ -132,6 +134,7 @@ bool FlowPlayer::PlayStep(const FlowStep& step) {
 // Steps that touch the screen: the new screen is drawn first, as it looked.
 bool FlowPlayer::PlayAction(const FlowStep& step) {
     DrawPendingScreen();
+    if (m_driver.IsWindow() && !WaitSeconds(kWindowPauseBeforeAction)) return false;
     switch (step.eKind) {
         case FlowStepKind::TapText:
             return TapNode([&] { return FlowScreen::FindLabel(step.strArg); }, "a visible label " + Quoted(step.strArg));
