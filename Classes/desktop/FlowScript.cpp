@@ -2,6 +2,7 @@
 
 #include <json/json.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -117,13 +118,11 @@ bool ReadTags(const std::string& strPath, std::vector<int>& vecTags) {
     std::stringstream parts(strPath);
     std::string strPart;
     while (std::getline(parts, strPart, '/')) {
-        int nTag = 0;
         Word word;
         word.str = strPart;
         double fValue = 0;
         if (!ReadNumber(word, fValue) || fValue != std::floor(fValue) || std::fabs(fValue) > 1e9) return false;
-        nTag = static_cast<int>(fValue);
-        vecTags.push_back(nTag);
+        vecTags.push_back(static_cast<int>(fValue));
     }
     return !vecTags.empty() && strPath.back() != '/';
 }
@@ -248,7 +247,7 @@ private:
     }
 
     bool ReadPng(std::string& strError) {
-        return ReadWordArg(FlowStepKind::Png, 1, "png takes a name of letters, digits, - and _", strError);
+        return ReadWordArg(FlowStepKind::Png, 1, "png takes a name of letters, digits, -, _ and .", strError);
     }
 
     bool ReadTap(std::string& strError) {
