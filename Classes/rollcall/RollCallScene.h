@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/RefPtr.h"
 #include "engine/input/Listeners.h"
@@ -17,6 +18,7 @@
 #include "core/LocalizedString.h"
 #include "rollcall/RollCallListCache.h"
 #include "rollcall/RollCallModel.h"
+#include "rollcall/ScannerWatch.h"
 #include "ui/ErrorHandleScene.h"
 
 class SettingLevelTimeLayer;
@@ -30,6 +32,9 @@ public:
     static constexpr int kListMenuTag = 1;    // in the list container
     static constexpr int kWarningIconTag = 1212;
     static constexpr int kLevelPickerTag = 999;
+    static constexpr int kSilentBannerTag = 13;  // over the list while the scanner hears nothing
+    static constexpr int kLastHeardTag = 1213;   // on a cell: how long ago it was last heard near
+    static constexpr int kNotHeardIconTag = 1214; // on a cell: its tag was never heard
     // Alert tags.
     static constexpr int kAlertPlain = 0;
     static constexpr int kAlertLeave = 4;       // confirming it leaves the screen
@@ -113,6 +118,10 @@ public:
     // The near and far switch items, in the order near on, near off, far on, far off.
     engine::MenuItemSprite* GetSwitch(int nIndex) const { return m_pSwitches[nIndex]; }
     const RollCallListCache& GetListCache() const { return m_cache; }
+    // The scanner banner (null when switched off) and the absent header's
+    // number of members never heard (null without the tag check).
+    engine::Node* GetSilentBanner() const { return m_pSilentBanner; }
+    engine::Label* GetNotHeardLabel() const { return m_pNotHeardLabel; }
 
 protected:
     friend struct engine::Factory;
@@ -140,6 +149,27 @@ private:
     void ShowSwitch(bool bNear);
     void UpdateLabels();
 
+    // ---- what the screen tells about the beacons beyond present and absent
+    // (each switched in the settings file)
+    struct CellMarks {
+        RollCallClientData* pClient;
+        engine::MenuItemSprite* pItem;
+        engine::Label* pLastHeard;  // null until the member was heard near
+        engine::Node* pNotHeard;    // null once the tag was heard
+        float fBelowCaption;        // where the last-heard text hangs from
+    };
+    void ReadFeatures();
+    void AddSilentBanner();
+    void UpdateSilentBanner();
+    void AddCellMarks(engine::MenuItemSprite* pItem, RollCallClientData& client, engine::Label* pCaption);
+    engine::Label* AddLastHeard(CellMarks& marks, int64_t nNow);
+    void AddNotHeardCount(engine::Node* pBar, engine::Label* pCount);
+    void SetNotHeardCount(int nCount);
+    // Every 0.5 s, without rebuilding the list: the last-heard texts tick and
+    // marks of tags heard at last go.
+    void UpdateCellMarks();
+    void DropCellMarks();
+
     void SubmitWithLocation(const std::string& strLocation);
     void AddAlert(CCAlert* pAlert, int nTag);
     void ShowPlainAlert(const char* pszMessage, int nTag);
@@ -163,6 +193,16 @@ private:
     SettingLevelTimeLayer* m_pLevelPicker = nullptr;
     engine::RefPtr<engine::KeyListener> m_refKeys;
     RollCallListCache m_cache;
+
+    bool m_bSilentScanner = false;
+    bool m_bLastHeard = false;
+    bool m_bTagCheck = false;  // and in roll-call mode
+    ScannerWatch m_scannerWatch;
+    engine::Node* m_pSilentBanner = nullptr;
+    engine::RefPtr<engine::TouchListener> m_refBannerTouches;
+    engine::Label* m_pNotHeardLabel = nullptr;
+    engine::Node* m_pNotHeardIcon = nullptr;
+    std::vector<CellMarks> m_vecMarks;
 };
 
 template <class TSettings>

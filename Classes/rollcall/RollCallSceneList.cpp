@@ -75,6 +75,7 @@ void RollCallScene::UpdateClientData() {
     pMenu->setScollViewRect(m_pScrollView->worldBoundingBox());
 
     m_cache.BeginRedraw();
+    DropCellMarks();
     bool bAbsentWarning = false, bPresentWarning = false;
     DrawSectionHeader(pMenu, "ms_named_type_bar01.png", "rollcall_no_attend", m_pModel->GetOfflineCount(),
                       kAbsentTitleSlot, kFirstHeaderY);
@@ -125,6 +126,7 @@ float RollCallScene::DrawSectionHeader(Menu* pMenu, const char* pszBar, const ch
     pCount->setAnchorPoint(Vec2(1, 0.5f));
     pCount->setPosition(fWidth - kHeaderCountInset, kHeaderHeight / 2);
     pBar->addChild(pCount);
+    if (nSlot == kAbsentTitleSlot) AddNotHeardCount(pBar, pCount);
     return fY;
 }
 
@@ -180,8 +182,10 @@ void RollCallScene::DrawClient(Menu* pMenu, RollCallClientData& client, const ch
             pItem->addChild(pLock);
         }
     }
-    if (Label* pCaption = m_cache.Caption(client.m_nId, client.m_strName, client.m_strDesc, MakeCaption)) {
+    Label* pCaption = m_cache.Caption(client.m_nId, client.m_strName, client.m_strDesc, MakeCaption);
+    if (pCaption) {
         pCaption->setPosition(cell.width / 2, cell.height / 2 - kCaptionBelowCentre);
         pItem->addChild(pCaption);
     }
+    AddCellMarks(pItem, client, pCaption);
 }

@@ -95,8 +95,10 @@ const Picture kPictures[] = {
     {"pannel_dialogue.png", 96, 96},              // nine-slice, W x 310 and up
     {"powered_by_VEK_bar.png", 96, 36},           // nine-slice, W x 40
     {"powered_by_vek.png", 200, 26},              // inside the 40-high footer bar
+    {"scanner_silent_banner.png", 216, 60},       // nine-slice, (W - 20) x 60 over the roll-call list
     {"skid_select_box_off.png", 36, 36},          // keep-password box and its check mark
     {"skid_select_box_on.png", 36, 36},
+    {"tag_not_heard.png", 28, 28},                // top right corner of a member cell; absent header
     {"target_panel_select_bar01.png", 420, 54},   // date drop-down
     {"target_top_bar.png", 600, 64},              // record head; the location bar hangs 65 below its top
     {"top_back.png", 56, 56},                     // on the 72-high title bar
@@ -138,6 +140,7 @@ const TextSpot kTextSpots[] = {
     {"login_btm.png", 140, 30, kBlack},
     {"button_04.png", 120, 28, kBlack},
     {"media_btn.png", 36, 36, kBlack},
+    {"scanner_silent_banner.png", 120, 30, kBlack}, // the silent scanner's message from x 66
     {"KT_main_btm_01.png", 220, 135, kBlack},
     {"KT_main_btm_02.png", 220, 135, kBlack},
     {"KT_main_btm_03.png", 220, 48, kBlack},
@@ -329,7 +332,7 @@ TEST_F(ResourcesTest, ThePictureSourcesAreTheTable) {
         if (entry.path().extension() == ".svg") setSources.insert(entry.path().stem().string() + ".png");
     for (const Picture& picture : kPictures) setTable.insert(picture.pszName);
     EXPECT_EQ(setSources, setTable);
-    EXPECT_EQ(setTable.size(), 55u);
+    EXPECT_EQ(setTable.size(), 57u);
 }
 
 TEST_F(ResourcesTest, TextOnAPictureStandsOutFromIt) {
