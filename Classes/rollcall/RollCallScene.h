@@ -11,6 +11,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/input/Listeners.h"
 #include "engine/nodes/Label.h"
+#include "engine/nodes/Scale9Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemSprite.h"
@@ -35,6 +36,8 @@ public:
     static constexpr int kSilentBannerTag = 13;  // over the list while the scanner hears nothing
     static constexpr int kLastHeardTag = 1213;   // on a cell: how long ago it was last heard near
     static constexpr int kNotHeardIconTag = 1214; // on a cell: its tag was never heard
+    static constexpr int kLastHeardPlateTag = 1215; // on a cell: behind the last-heard text
+    static constexpr int kNotHeardGroupTag = 21;  // on the absent header: mark and number of tags never heard
     // Alert tags.
     static constexpr int kAlertPlain = 0;
     static constexpr int kAlertLeave = 4;       // confirming it leaves the screen
@@ -135,7 +138,7 @@ private:
     // member shows the warning.
     float DrawClients(engine::Menu* pMenu, int nState, const char* pszCell, float fStartY, bool& bWarning);
     void DrawClient(engine::Menu* pMenu, RollCallClientData& client, const char* pszCell, engine::Vec2 centre,
-                    bool& bWarning);
+                    bool bLastRow, bool& bWarning);
     float DrawSectionHeader(engine::Menu* pMenu, const char* pszBar, const char* pszTitleKey, int nCount,
                             int nSlot, float fY);
 
@@ -155,14 +158,21 @@ private:
         RollCallClientData* pClient;
         engine::MenuItemSprite* pItem;
         engine::Label* pLastHeard;  // null until the member was heard near
+        engine::Scale9Sprite* pPlate;  // behind the text when it stands on the cell
         engine::Node* pNotHeard;    // null once the tag was heard
         float fBelowCaption;        // where the last-heard text hangs from
+        float fCovered;             // below this the cell is hidden by what is drawn after it
     };
     void ReadFeatures();
     void AddSilentBanner();
     void UpdateSilentBanner();
-    void AddCellMarks(engine::MenuItemSprite* pItem, RollCallClientData& client, engine::Label* pCaption);
+    // fCovered: in the cell's own coordinates, where what is drawn after the
+    // cell starts to hide it.
+    void AddCellMarks(engine::MenuItemSprite* pItem, RollCallClientData& client, engine::Label* pCaption,
+                      float fCovered);
     engine::Label* AddLastHeard(CellMarks& marks, int64_t nNow);
+    void PlaceLastHeard(CellMarks& marks);
+    void FitPlate(const CellMarks& marks);
     void AddNotHeardCount(engine::Node* pBar, engine::Label* pCount);
     void SetNotHeardCount(int nCount);
     // Every 0.5 s, without rebuilding the list: the last-heard texts tick and

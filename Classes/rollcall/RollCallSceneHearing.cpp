@@ -33,13 +33,16 @@ constexpr int kMarkZOrder = 1;  // over the avatar
 
 constexpr float kLastHeardFont = 20;
 constexpr Color3B kLastHeardColor{0xD2, 0x56, 0x4B};  // the absent members' coral
+constexpr const char* kPlatePicture = "last_heard_plate.png";
+constexpr float kPlateHeight = 30;
+constexpr float kPlateFoot = 8;     // above the cell frame's lower edge
+constexpr float kPlatePadding = 8;  // either side of the text
 
 // The absent header's number of members never heard, left of the absent count.
 constexpr int kNotHeardSlot = 100;  // a text slot of the list cache no section uses
 constexpr float kNotHeardFont = 24;
 constexpr float kNotHeardGap = 24;      // between it and the absent count
 constexpr float kNotHeardIconGap = 6;   // between its mark and the text
-constexpr int kNotHeardGroupTag = 21;
 
 }  // namespace
 
@@ -86,12 +89,13 @@ void RollCallScene::UpdateSilentBanner() {
 
 // ---------------------------------------------------------------- marks on the cells
 
-void RollCallScene::AddCellMarks(MenuItemSprite* pItem, RollCallClientData& client, Label* pCaption) {
+void RollCallScene::AddCellMarks(MenuItemSprite* pItem, RollCallClientData& client, Label* pCaption,
+                                 float fCovered) {
     if (!m_bLastHeard && !m_bTagCheck) return;
     const Size cell = pItem->contentSize();
     float fBelowCaption = cell.height / 2;
     if (pCaption) fBelowCaption = pCaption->position().y - pCaption->contentSize().height;
-    CellMarks marks{&client, pItem, nullptr, nullptr, fBelowCaption};
+    CellMarks marks{&client, pItem, nullptr, nullptr, nullptr, fBelowCaption, fCovered};
     if (m_bTagCheck && HearingRules::IsNotHeard(client)) {
         if (Sprite* pMark = m_cache.NewSprite(kNotHeardPicture)) {
             pMark->setPosition(cell.width - kMarkInsetX, cell.height - kMarkInsetY);
@@ -111,11 +115,39 @@ Label* RollCallScene::AddLastHeard(CellMarks& marks, int64_t nNow) {
     Label* pLabel = m_cache.MemberText(client.m_nId, HearingRules::LastHeardText(nNow - client.m_hearing.m_nLastNear),
                                        kLastHeardFont);
     pLabel->setColor(kLastHeardColor);
-    pLabel->setAnchorPoint(Vec2(0.5f, 1));
-    pLabel->setPosition(marks.pItem->contentSize().width / 2, marks.fBelowCaption);
-    marks.pItem->addChild(pLabel, 0, kLastHeardTag);
     marks.pLastHeard = pLabel;
+    PlaceLastHeard(marks);
     return pLabel;
+}
+
+// Under the caption where the cell is still seen there. A caption of two
+// lines, or a cell of the section's last row, leaves no room above what is
+// drawn after it; the text then stands on a plate at the foot of the cell.
+void RollCallScene::PlaceLastHeard(CellMarks& marks) {
+    Label* pLabel = marks.pLastHeard;
+    const Size cell = marks.pItem->contentSize();
+    if (marks.fBelowCaption - pLabel->contentSize().height >= marks.fCovered) {
+        pLabel->setAnchorPoint(Vec2(0.5f, 1));
+        pLabel->setPosition(cell.width / 2, marks.fBelowCaption);
+        marks.pItem->addChild(pLabel, 0, kLastHeardTag);
+        return;
+    }
+    marks.pPlate = m_cache.NewBox(kPlatePicture, 0, kPlateHeight);
+    if (marks.pPlate) {
+        marks.pPlate->setAnchorPoint(Vec2(0.5f, 0));
+        marks.pPlate->setPosition(cell.width / 2, kPlateFoot);
+        marks.pItem->addChild(marks.pPlate, kMarkZOrder, kLastHeardPlateTag);
+    }
+    pLabel->setAnchorPoint(Vec2(0.5f, 0.5f));
+    pLabel->setPosition(cell.width / 2, kPlateFoot + kPlateHeight / 2);
+    marks.pItem->addChild(pLabel, kMarkZOrder, kLastHeardTag);
+    FitPlate(marks);
+}
+
+void RollCallScene::FitPlate(const CellMarks& marks) {
+    if (!marks.pPlate) return;
+    marks.pPlate->setPreferredSize(
+        Size(marks.pLastHeard->contentSize().width + 2 * kPlatePadding, kPlateHeight));
 }
 
 // The mark and the number make one group of their own on the bar, right of
@@ -160,10 +192,13 @@ void RollCallScene::UpdateCellMarks() {
             bHeardAtLast = true;
         }
         if (!m_bLastHeard || !HearingRules::ShowsLastHeard(client)) continue;
-        if (!marks.pLastHeard)
+        if (!marks.pLastHeard) {
             AddLastHeard(marks, nNow);
-        else
-            marks.pLastHeard->setString(HearingRules::LastHeardText(nNow - client.m_hearing.m_nLastNear));
+            continue;
+        }
+        const float fWidth = marks.pLastHeard->contentSize().width;
+        marks.pLastHeard->setString(HearingRules::LastHeardText(nNow - client.m_hearing.m_nLastNear));
+        if (marks.pLastHeard->contentSize().width != fWidth) FitPlate(marks);
     }
     if (bHeardAtLast) SetNotHeardCount(HearingRules::CountNotHeard(m_pModel->GetClients()));
 }

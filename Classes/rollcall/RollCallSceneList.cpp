@@ -132,13 +132,15 @@ float RollCallScene::DrawSectionHeader(Menu* pMenu, const char* pszBar, const ch
 
 float RollCallScene::DrawClients(Menu* pMenu, int nState, const char* pszCell, float fStartY, bool& bWarning) {
     const float fPitch = ColumnPitch();
+    const int nInSection = nState == ROLLCALL_STATE_ABSENT ? m_pModel->GetOfflineCount() : m_pModel->GetOnlineCount();
+    const int nLastRow = nInSection > 0 ? (nInSection - 1) / kColumns : 0;
     int nDrawn = 0;
     for (const auto& pClient : m_pModel->GetClients()) {
         if (pClient->m_nState != nState) continue;
         const int nColumn = nDrawn % kColumns, nRow = nDrawn / kColumns;
         const Vec2 centre(fPitch / 2 + kListMargin / 2 + fPitch * nColumn,
                           fStartY - kFirstRowBelowStart - kRowPitch * nRow);
-        DrawClient(pMenu, *pClient, pszCell, centre, bWarning);
+        DrawClient(pMenu, *pClient, pszCell, centre, nRow == nLastRow, bWarning);
         ++nDrawn;
     }
     const int nRows = (nDrawn + kColumns - 1) / kColumns;
@@ -146,7 +148,7 @@ float RollCallScene::DrawClients(Menu* pMenu, int nState, const char* pszCell, f
 }
 
 void RollCallScene::DrawClient(Menu* pMenu, RollCallClientData& client, const char* pszCell, Vec2 centre,
-                               bool& bWarning) {
+                               bool bLastRow, bool& bWarning) {
     Node* pCell = m_cache.NewSprite(pszCell);
     if (!pCell) {
         pCell = Node::create();
@@ -187,5 +189,9 @@ void RollCallScene::DrawClient(Menu* pMenu, RollCallClientData& client, const ch
         pCaption->setPosition(cell.width / 2, cell.height / 2 - kCaptionBelowCentre);
         pItem->addChild(pCaption);
     }
-    AddCellMarks(pItem, client, pCaption);
+    // What lies below the cell covers its lower part: the next row's cells,
+    // or after the last row the next section's header.
+    const float fCovered = bLastRow ? centre.y - (kRowPitch - kFirstRowBelowStart) - kHeaderBelowCells + kHeaderHeight / 2
+                                    : centre.y - kRowPitch + cell.height / 2;
+    AddCellMarks(pItem, client, pCaption, fCovered - (centre.y - cell.height / 2));
 }

@@ -74,6 +74,7 @@ const Picture kPictures[] = {
     {"class_select.png", 600, 66},                // list items 75 apart
     {"icon-warning.png", 144, 144},               // drawn at half scale over an avatar
     {"input_box_02.png", 60, 36},                 // nine-slice, 220 x 36 and up
+    {"last_heard_plate.png", 60, 30},             // nine-slice, as wide as the text and 30 high
     {"login_bg.png", 640, 1136},                  // scaled to the window width
     {"login_btm.png", 280, 60},                   // centred at height 90 of the login panel
     {"login_logo_KT.png", 360, 400},              // hangs from the top of the login screen
@@ -332,7 +333,7 @@ TEST_F(ResourcesTest, ThePictureSourcesAreTheTable) {
         if (entry.path().extension() == ".svg") setSources.insert(entry.path().stem().string() + ".png");
     for (const Picture& picture : kPictures) setTable.insert(picture.pszName);
     EXPECT_EQ(setSources, setTable);
-    EXPECT_EQ(setTable.size(), 57u);
+    EXPECT_EQ(setTable.size(), 58u);
 }
 
 TEST_F(ResourcesTest, TextOnAPictureStandsOutFromIt) {
