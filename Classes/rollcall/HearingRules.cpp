@@ -34,6 +34,14 @@ std::string HearingRules::LastHeardText(int64_t nSecondsAgo) {
     return FormatHearingCount("rollcall_heard_hours", nAgo / kHour);
 }
 
+int64_t HearingRules::LastHeardChangesAt(int64_t nLastNear, int64_t nNow) {
+    const int64_t nAgo = nNow - nLastNear;
+    if (nAgo < 0) return nLastNear + 1;  // "0 s" until a second after the time
+    if (nAgo < kMinute) return nNow + 1;
+    const int64_t nUnit = nAgo < kHour ? kMinute : kHour;
+    return nLastNear + (nAgo / nUnit + 1) * nUnit;
+}
+
 bool HearingRules::IsNotHeard(const RollCallClientData& client) {
     const bool bDrawn = client.m_nState == ROLLCALL_STATE_PRESENT || client.m_nState == ROLLCALL_STATE_ABSENT;
     return bDrawn && !client.m_hearing.m_bHeard;

@@ -20,6 +20,10 @@ public:
     // "45 s" for the first minute, "2 min" for the first hour, then "3 h";
     // whole units, rounded down. A time ahead of the clock reads as 0 s.
     static std::string LastHeardText(int64_t nSecondsAgo);
+    // The first whole second after nNow at which the text for a member last
+    // heard near at nLastNear reads differently, so the refresh can leave the
+    // texts of members heard minutes ago alone for a minute.
+    static int64_t LastHeardChangesAt(int64_t nLastNear, int64_t nNow);
 
     // Drawn (present or absent) and its beacon never heard since the screen
     // opened: the tag may be dead or missing.

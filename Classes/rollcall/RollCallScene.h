@@ -162,6 +162,8 @@ private:
         engine::Node* pNotHeard;    // null once the tag was heard
         float fBelowCaption;        // where the last-heard text hangs from
         float fCovered;             // below this the cell is hidden by what is drawn after it
+        int64_t nShownNear = 0;     // the last near time the text was made for
+        int64_t nTextUntil = 0;     // when that text reads differently
     };
     void ReadFeatures();
     void AddSilentBanner();
@@ -173,6 +175,7 @@ private:
     engine::Label* AddLastHeard(CellMarks& marks, int64_t nNow);
     void PlaceLastHeard(CellMarks& marks);
     void FitPlate(const CellMarks& marks);
+    void UpdateLastHeard(CellMarks& marks, int64_t nNow, bool bClockWentBack);
     void AddNotHeardCount(engine::Node* pBar, engine::Label* pCount);
     void SetNotHeardCount(int nCount);
     // Every 0.5 s, without rebuilding the list: the last-heard texts tick and
@@ -213,6 +216,7 @@ private:
     engine::Label* m_pNotHeardLabel = nullptr;
     engine::Node* m_pNotHeardIcon = nullptr;
     std::vector<CellMarks> m_vecMarks;
+    int64_t m_nMarksTime = 0;  // the clock at the last update of the marks
 };
 
 template <class TSettings>

@@ -96,6 +96,7 @@ void RollCallScene::AddCellMarks(MenuItemSprite* pItem, RollCallClientData& clie
     float fBelowCaption = cell.height / 2;
     if (pCaption) fBelowCaption = pCaption->position().y - pCaption->contentSize().height;
     CellMarks marks{&client, pItem, nullptr, nullptr, nullptr, fBelowCaption, fCovered};
+    m_nMarksTime = Clock::nowSeconds();
     if (m_bTagCheck && HearingRules::IsNotHeard(client)) {
         if (Sprite* pMark = m_cache.NewSprite(kNotHeardPicture)) {
             pMark->setPosition(cell.width - kMarkInsetX, cell.height - kMarkInsetY);
@@ -116,6 +117,8 @@ Label* RollCallScene::AddLastHeard(CellMarks& marks, int64_t nNow) {
                                        kLastHeardFont);
     pLabel->setColor(kLastHeardColor);
     marks.pLastHeard = pLabel;
+    marks.nShownNear = client.m_hearing.m_nLastNear;
+    marks.nTextUntil = HearingRules::LastHeardChangesAt(marks.nShownNear, nNow);
     PlaceLastHeard(marks);
     return pLabel;
 }
@@ -183,24 +186,34 @@ void RollCallScene::SetNotHeardCount(int nCount) {
 void RollCallScene::UpdateCellMarks() {
     if (m_vecMarks.empty()) return;
     const int64_t nNow = Clock::nowSeconds();
+    const bool bClockWentBack = nNow < m_nMarksTime;
+    m_nMarksTime = nNow;
     bool bHeardAtLast = false;
     for (CellMarks& marks : m_vecMarks) {
-        const RollCallClientData& client = *marks.pClient;
-        if (marks.pNotHeard && client.m_hearing.m_bHeard) {
+        if (marks.pNotHeard && marks.pClient->m_hearing.m_bHeard) {
             marks.pNotHeard->removeFromParent();
             marks.pNotHeard = nullptr;
             bHeardAtLast = true;
         }
-        if (!m_bLastHeard || !HearingRules::ShowsLastHeard(client)) continue;
-        if (!marks.pLastHeard) {
-            AddLastHeard(marks, nNow);
-            continue;
-        }
-        const float fWidth = marks.pLastHeard->contentSize().width;
-        marks.pLastHeard->setString(HearingRules::LastHeardText(nNow - client.m_hearing.m_nLastNear));
-        if (marks.pLastHeard->contentSize().width != fWidth) FitPlate(marks);
+        if (m_bLastHeard && HearingRules::ShowsLastHeard(*marks.pClient)) UpdateLastHeard(marks, nNow, bClockWentBack);
     }
     if (bHeardAtLast) SetNotHeardCount(HearingRules::CountNotHeard(m_pModel->GetClients()));
+}
+
+// A text is made again only when it would read differently: every second in
+// the first minute, then once a minute, then once an hour.
+void RollCallScene::UpdateLastHeard(CellMarks& marks, int64_t nNow, bool bClockWentBack) {
+    const int64_t nLastNear = marks.pClient->m_hearing.m_nLastNear;
+    if (!marks.pLastHeard) {
+        AddLastHeard(marks, nNow);
+        return;
+    }
+    if (!bClockWentBack && nLastNear == marks.nShownNear && nNow < marks.nTextUntil) return;
+    const float fWidth = marks.pLastHeard->contentSize().width;
+    marks.pLastHeard->setString(HearingRules::LastHeardText(nNow - nLastNear));
+    marks.nShownNear = nLastNear;
+    marks.nTextUntil = HearingRules::LastHeardChangesAt(nLastNear, nNow);
+    if (marks.pLastHeard->contentSize().width != fWidth) FitPlate(marks);
 }
 
 void RollCallScene::DropCellMarks() {

@@ -80,6 +80,20 @@ TEST_F(HearingTextTest, LastHeardReadsInSecondsThenMinutesThenHoursRoundedDown) 
     for (const auto& [nAgo, pszText] : kCases) EXPECT_EQ(HearingRules::LastHeardText(nAgo), pszText) << nAgo;
 }
 
+TEST_F(HearingTextTest, TheTextChangesNextAtTheNextSecondMinuteOrHourItShows) {
+    // Heard near at 1000; the clock at nNow; the text next reads differently at.
+    const std::pair<int64_t, int64_t> kCases[] = {
+        {990, 1001},  {1000, 1001}, {1059, 1060}, {1060, 1120}, {1119, 1120},
+        {4599, 4600}, {4600, 8200}, {8199, 8200},
+    };
+    for (const auto& [nNow, nChange] : kCases) {
+        EXPECT_EQ(HearingRules::LastHeardChangesAt(1000, nNow), nChange) << nNow;
+        EXPECT_NE(HearingRules::LastHeardText(nChange - 1000), HearingRules::LastHeardText(nNow - 1000)) << nNow;
+        if (nChange - 1 > nNow)
+            EXPECT_EQ(HearingRules::LastHeardText(nChange - 1 - 1000), HearingRules::LastHeardText(nNow - 1000)) << nNow;
+    }
+}
+
 TEST_F(HearingTextTest, TheNotHeardCountReadsAsInTheTable) {
     EXPECT_EQ(HearingRules::NotHeardText(3), "3 not heard");
 }
