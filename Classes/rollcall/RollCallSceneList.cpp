@@ -191,7 +191,7 @@ void RollCallScene::DrawClient(Menu* pMenu, RollCallClientData& client, const ch
     }
     // What lies below the cell covers its lower part: the next row's cells,
     // or after the last row the next section's header.
-    const float fCovered = bLastRow ? centre.y - (kRowPitch - kFirstRowBelowStart) - kHeaderBelowCells + kHeaderHeight / 2
-                                    : centre.y - kRowPitch + cell.height / 2;
+    const float fNextHeaderTop = centre.y - (kRowPitch - kFirstRowBelowStart) - kHeaderBelowCells + kHeaderHeight / 2;
+    const float fCovered = bLastRow ? fNextHeaderTop : centre.y - kRowPitch + cell.height / 2;
     AddCellMarks(pItem, client, pCaption, fCovered - (centre.y - cell.height / 2));
 }

@@ -73,7 +73,7 @@ protected:
 
 // ---------------------------------------------------------------- the silent scanner
 
-TEST_F(RollCallBeaconMarksTest, TheBannerShowsOnceTheScannerHeardOnThisScreenFallsSilentPastTheLevelAndGoesWithTheNextReport) {
+TEST_F(RollCallBeaconMarksTest, TheBannerShowsPastTheLevelOfSilenceAfterAReportOnThisScreenAndGoesWithTheNext) {
     for (bool bOn : {true, false}) {
         SCOPED_TRACE(OnOff(bOn));
         MakeWorld(Size(640, 1136));
