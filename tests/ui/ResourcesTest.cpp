@@ -96,7 +96,7 @@ const Picture kPictures[] = {
     {"pannel_dialogue.png", 96, 96},              // nine-slice, W x 310 and up
     {"powered_by_VEK_bar.png", 96, 36},           // nine-slice, W x 40
     {"powered_by_vek.png", 200, 26},              // inside the 40-high footer bar
-    {"scanner_silent_banner.png", 216, 60},       // nine-slice, (W - 20) x 60 over the roll-call list
+    {"scanner_silent_banner.png", 216, 63},       // nine-slice, W x 64 over the roll-call list
     {"skid_select_box_off.png", 36, 36},          // keep-password box and its check mark
     {"skid_select_box_on.png", 36, 36},
     {"tag_not_heard.png", 28, 28},                // top right corner of a member cell; absent header
@@ -141,7 +141,7 @@ const TextSpot kTextSpots[] = {
     {"login_btm.png", 140, 30, kBlack},
     {"button_04.png", 120, 28, kBlack},
     {"media_btn.png", 36, 36, kBlack},
-    {"scanner_silent_banner.png", 120, 30, kBlack}, // the silent scanner's message from x 66
+    {"scanner_silent_banner.png", 120, 31, kBlack}, // the silent scanner's message from x 66
     {"KT_main_btm_01.png", 220, 135, kBlack},
     {"KT_main_btm_02.png", 220, 135, kBlack},
     {"KT_main_btm_03.png", 220, 48, kBlack},

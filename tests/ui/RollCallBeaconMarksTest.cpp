@@ -94,20 +94,41 @@ TEST_F(RollCallBeaconMarksTest, TheBannerShowsPastTheLevelOfSilenceAfterAReportO
     }
 }
 
-TEST_F(RollCallBeaconMarksTest, TheBannerLiesOverTheTopOfTheListAndTakesTapsMeantForTheCellUnderIt) {
+TEST_F(RollCallBeaconMarksTest, TheBannerLiesOverTheTopOfTheListAtTheDesignSizeAndWide) {
+    const std::pair<const char*, Size> kWindows[] = {{"rollcall_silent_scanner_design", Size(640, 1136)},
+                                                     {"team_assistant_silent_scanner_wide", Size(1536, 2048)}};
+    for (const auto& [pszName, window] : kWindows) {
+        SCOPED_TRACE(pszName);
+        MakeWorld(window);
+        RollCallScene* pScreen = OpenFour(window.width == 640, true);
+        Report(1);
+        Seconds(16.5);
+        ASSERT_TRUE(BannerShown(pScreen));
+        Node* pBanner = pScreen->GetSilentBanner();
+        const Rect banner = pBanner->worldBoundingBox();
+        const float fListTop = WinSize().height - pScreen->GetTopHeight();
+        EXPECT_EQ(banner.origin.y + banner.size.height, fListTop);
+        EXPECT_EQ(banner.origin.x, 0);
+        EXPECT_EQ(banner.size, Size(WinSize().width, 64));
+        Node* pAbsentHeader = pScreen->GetListMenu()->children()[0].get();
+        const Rect header = pAbsentHeader->worldBoundingBox();
+        EXPECT_LE(banner.origin.y, header.origin.y) << "the absent header is covered whole";
+        EXPECT_GE(fListTop, header.origin.y + header.size.height);
+        auto* pText = dynamic_cast<Label*>(pBanner->children()[0].get());
+        EXPECT_EQ(pText->string(), LocalText("rollcall_scanner_silent"));
+        EXPECT_LE(pText->boundingBox().origin.x + pText->boundingBox().size.width, banner.size.width - 10);
+        m_pWorld->Png(pszName);
+        EXPECT_GT(m_pWorld->At(banner.origin.x + banner.size.width - 30, banner.origin.y + 30).r, 200)
+            << "the amber banner is drawn";
+    }
+}
+
+TEST_F(RollCallBeaconMarksTest, TheBannerTakesTapsMeantForTheCellUnderIt) {
     RollCallScene* pScreen = OpenFour(true, true);
     Report(1);
     Seconds(16.5);
     ASSERT_TRUE(BannerShown(pScreen));
-    Node* pBanner = pScreen->GetSilentBanner();
-    const Rect banner = pBanner->worldBoundingBox();
-    const float fListTop = WinSize().height - pScreen->GetTopHeight();
-    EXPECT_EQ(banner.origin.y + banner.size.height, fListTop - 10);
-    EXPECT_EQ(banner.size, Size(WinSize().width - 20, 60));
-    EXPECT_EQ(dynamic_cast<Label*>(pBanner->children()[0].get())->string(), LocalText("rollcall_scanner_silent"));
-    m_pWorld->Png("rollcall_silent_scanner");
-    EXPECT_GT(m_pWorld->At(banner.origin.x + banner.size.width - 30, banner.origin.y + 30).r, 200)
-        << "the amber banner is drawn";
+    const Rect banner = pScreen->GetSilentBanner()->worldBoundingBox();
 
     // Scrolled a little, the first cell's top passes under the banner.
     ScrollView* pView = pScreen->GetListView();
