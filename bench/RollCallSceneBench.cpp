@@ -7,7 +7,7 @@
 // textures and the heap allocations it makes. The frame and the 0.5 s refresh
 // on their own run with the screen's additions of the settings file's
 // features section switched off and on (second argument 0 and 1), so their
-// cost is one ratio of one run.
+// cost is one ratio of one run; so does one redraw in roll-call mode.
 //
 // The allocations are counted by replacing the global operator new of this
 // program: one thread-local increment per allocation, so the other
@@ -202,6 +202,37 @@ void BM_RedrawList(benchmark::State& state) {
     state.SetComplexityN(n);
 }
 BENCHMARK(BM_RedrawList)->Arg(40)->Arg(1000)->Arg(5000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
+// One redraw at n members in roll-call mode with the additions off and on:
+// half absent and heard near minutes ago (their last-heard texts), every
+// tenth tag never heard (its mark, and the absent header's count).
+void BM_RedrawListMarks(benchmark::State& state) {
+    engine::Clock::setManual(1700000000.0);
+    {
+        ScreenWorld world;
+        if (!world.IsUsable()) return state.SkipWithError("no writable scratch store");
+        const int n = static_cast<int>(state.range(0));
+        ScreenWorld::SwitchFeatures(state.range(1) != 0);
+        RollCallScene* pScreen = world.Open(n, true);
+        MixStates(pScreen);
+        const int64_t nNow = engine::Clock::nowSeconds();
+        int i = 0;
+        for (const auto& pClient : pScreen->GetModel()->GetClients()) {
+            pClient->m_hearing.m_bHeard = i % 10 != 4;
+            pClient->m_hearing.m_nLastNear = pClient->m_hearing.m_bHeard ? nNow - 20 - i % 280 : 0;
+            ++i;
+        }
+        pScreen->UpdateClientData();
+        engine::AutoreleasePool::instance().drain();
+        for (auto _ : state) {
+            pScreen->UpdateClientData();
+            engine::AutoreleasePool::instance().drain();
+        }
+        state.SetItemsProcessed(state.iterations() * n);
+    }
+    engine::Clock::useSystemTime();
+}
+BENCHMARK(BM_RedrawListMarks)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMillisecond);
 
 // Frames of the screen at n members, every beacon heard near once a second
 // (the reports arrive on platform threads, so they are made off the clock).
