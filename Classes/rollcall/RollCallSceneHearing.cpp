@@ -23,8 +23,8 @@ constexpr int kBannerZOrder = 1;  // over the list, under the level picker, aler
 // Edge to edge and hanging from the list area's top, it covers the absent
 // header whole and leaves the first row of cells in sight.
 constexpr float kBannerHeight = 64;
+constexpr float kBannerTextX = 66;      // clear of the symbol in the picture's left end
 constexpr float kBannerTextRight = 10;  // kept free at the banner's right end
-constexpr float kBannerTextX = 66;    // clear of the symbol in the picture's left end
 constexpr float kBannerFont = 24;
 constexpr const char* kBannerPicture = "scanner_silent_banner.png";
 
@@ -60,12 +60,11 @@ void RollCallScene::ReadFeatures() {
 void RollCallScene::AddSilentBanner() {
     if (!m_bSilentScanner) return;
     const Size win = Director::instance().winSize();
-    const float fWidth = win.width;
-    Node* pBanner = BarOr(kBannerPicture, fWidth, kBannerHeight);
+    Node* pBanner = BarOr(kBannerPicture, win.width, kBannerHeight);
     pBanner->setAnchorPoint(Vec2(0.5f, 1));
     pBanner->setPosition(win.width / 2, win.height - m_fTopHeight);
     Label* pText = TextLabel(LocalText("rollcall_scanner_silent"), kBannerFont, Color3B::black());
-    SqueezeToWidth(pText, fWidth - kBannerTextX - kBannerTextRight);
+    SqueezeToWidth(pText, win.width - kBannerTextX - kBannerTextRight);
     pText->setAnchorPoint(Vec2(0, 0.5f));
     pText->setPosition(kBannerTextX, kBannerHeight / 2);
     pBanner->addChild(pText);
