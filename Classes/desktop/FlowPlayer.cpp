@@ -25,6 +25,8 @@ namespace {
 // A new screen is drawn once it has been on the stage this long (its
 // pictures and first replies in), or before the next step touches it.
 constexpr double kScreenSettles = 0.5;
+// A screen still behind its loading page this long after it arrived is drawn as it is.
+constexpr double kLoadingAtMost = 5;
 // In the window a person watches: each touch or key comes a moment after the step before.
 constexpr double kWindowPauseBeforeAction = 0.3;
 // The stand-in is asked again at most this often while an expectation waits on it.
@@ -131,9 +133,10 @@ bool FlowPlayer::PlayStep(const FlowStep& step) {
     }
 }
 
-// Steps that touch the screen: the new screen is drawn first, as it looked.
+// Steps that touch the screen: the new screen is drawn first, as it looked
+// (a tap that waits for a loading page draws it once the page has gone).
 bool FlowPlayer::PlayAction(const FlowStep& step) {
-    DrawPendingScreen();
+    if (!FlowScreen::LoadingShown()) DrawPendingScreen();
     if (m_driver.IsWindow() && !WaitSeconds(kWindowPauseBeforeAction)) return false;
     switch (step.eKind) {
         case FlowStepKind::TapText:
@@ -149,6 +152,7 @@ bool FlowPlayer::PlayAction(const FlowStep& step) {
         case FlowStepKind::TapAt:
             if (!WaitUntil([this] { return ReadyForTouch(); }, FlowScript::kDefaultWithin))
                 return m_bFailed ? false : Fail("the screen ready for a touch", "a loading page or a closing dialog");
+            DrawPendingScreen();
             m_driver.Tap(static_cast<float>(step.fX), static_cast<float>(step.fY));
             return Frame();
         case FlowStepKind::Type: return TypeStep(step);
@@ -186,6 +190,7 @@ bool FlowPlayer::TapNode(const std::function<Node*()>& find, const std::string& 
         return bStill;
     }, FlowScript::kDefaultWithin);
     if (!bFound) return m_bFailed ? false : Fail(strWhat, FlowScreen::VisibleTexts());
+    DrawPendingScreen();
     const Vec2 centre = FlowScreen::CentreOf(pNode);
     m_driver.Tap(centre.x, centre.y);
     return Frame();
@@ -299,7 +304,10 @@ void FlowPlayer::WatchScreen() {
         m_strPendingScreen = strScreen;
         m_fPendingScreenAt = Clock::now() + kScreenSettles;
     }
-    if (!m_strPendingScreen.empty() && Clock::now() >= m_fPendingScreenAt) DrawPendingScreen();
+    // A new screen is drawn once it shows what it came for, not its loading page.
+    const double fNow = Clock::now();
+    const bool bLoaded = !FlowScreen::LoadingShown() || fNow >= m_fPendingScreenAt + kLoadingAtMost;
+    if (!m_strPendingScreen.empty() && fNow >= m_fPendingScreenAt && bLoaded) DrawPendingScreen();
     if (m_bAwaitingMainMenu && strScreen == "MainScene") {
         m_bAwaitingMainMenu = false;
         std::printf("flow-measure main-menu-after-launch %.3f\n", WallNow() - m_fLaunchedAt);
