@@ -245,6 +245,12 @@ class Handler(BaseHTTPRequestHandler):
         except Exception:
             traceback.print_exc()
             reply = failure("internal error", 500)
+        if fault is not None and fault.mode == "reset_after":
+            # The request took effect; only its answer is lost on the way.
+            self._drop(reset=True)
+            if entry is not None:
+                entry["status"] = None
+            return
         if fault is not None:
             reply = faults.answer(fault, reply)
         if entry is not None:
