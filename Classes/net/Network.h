@@ -81,6 +81,10 @@ public:
     // ---- inspection
     xnPostUrl* GetPostUrl() const { return m_pPostUrl.get(); }
     const std::string& GetLastReply() const { return m_strLastReply; }
+    // The last delivered request's transfer broke off after its whole body
+    // had gone out: the server may have acted on it, its answer is lost.
+    // Read it while the reply is delivered.
+    bool IsLastReplyLost() const { return m_bLastReplyLost; }
     bool IsStarted() const { return m_bStarted; }
 
 private:
@@ -104,6 +108,7 @@ private:
 
     std::unique_ptr<xnPostUrl> m_pPostUrl;
     std::string m_strLastReply;
+    bool m_bLastReplyLost = false;
     bool m_bStarted = false;
 
     static engine::RefPtr<Network> s_refInstance;

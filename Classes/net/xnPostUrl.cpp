@@ -656,6 +656,9 @@ void xnPostUrl::ReleaseTransfer(xnPostUrlData* pData) {
         long nCode = 0;
         if (curl_easy_getinfo(pData->m_pCurl, CURLINFO_RESPONSE_CODE, &nCode) == CURLE_OK && nCode != 0)
             pData->m_nHttpCode = nCode;
+        curl_off_t nSent = 0;
+        if (curl_easy_getinfo(pData->m_pCurl, CURLINFO_SIZE_UPLOAD_T, &nSent) == CURLE_OK && nSent > 0)
+            pData->m_nBodySent = static_cast<int64_t>(nSent);
         curl_easy_cleanup(pData->m_pCurl);
         pData->m_pCurl = nullptr;
     }

@@ -124,6 +124,9 @@ struct xnPostUrlData {
 
     // What the receiver may want beyond the reply itself.
     long m_nHttpCode = 0;              // 0 when no answer came
+    // Bytes of the body libcurl handed to the connection: all of them means
+    // the server may have acted on the request even when no answer came.
+    int64_t m_nBodySent = 0;
     // The transfer's libcurl result; CURLE_ABORTED_BY_CALLBACK for a request
     // given up after another one's transfer error, which was never sent.
     CURLcode m_eCurlCode = CURLE_OK;
