@@ -57,7 +57,8 @@ std::string SameRollCallQuestion(const char* pszQuestion, const stOfflineRollCal
     std::vector<int> vecPresent;
     std::vector<int> vecAbsent;
     rollCall.SplitIds(vecPresent, vecAbsent);
+    // The location on a line of its own: it is the longest part and may wrap.
     return std::string(pszQuestion ? pszQuestion : "") + "\n\n" + rollCall.m_strDate + " " + rollCall.m_strTime +
-           "  " + rollCall.m_strAddr + "  " + std::to_string(vecPresent.size()) + "/" +
-           std::to_string(rollCall.m_vecMembers.size());
+           "  " + std::to_string(vecPresent.size()) + "/" + std::to_string(rollCall.m_vecMembers.size()) + "\n" +
+           rollCall.m_strAddr;
 }

@@ -26,5 +26,5 @@ bool IsServerCopy(const stOfflineRollCallDataList& rollCall, const stRollcallDet
 int MinuteOfDay(const std::string& strTime);
 
 // What the teacher is asked: the question, then the roll call it is about
-// (date, time, location, present of all).
+// (date, time and present of all; then the location).
 std::string SameRollCallQuestion(const char* pszQuestion, const stOfflineRollCallDataList& rollCall);
