@@ -53,6 +53,7 @@ void AddStatuses(FormBody& body, const std::vector<int>& vecIds, int nState) {
 
 int Network::AnswerFromCache(const std::string& strKey, const char* pszNotification) {
     const std::string strCached = sqliteDB::Share()->getStringForKey(strKey.c_str(), "");
+    m_bLastReplyLost = false;  // nothing was sent
     engine::NotificationCenter::instance().post(pszNotification, engine::NotificationPayload::text(strCached.c_str()));
     return 0;
 }
