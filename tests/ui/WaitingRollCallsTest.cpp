@@ -19,10 +19,12 @@
 #include "engine/nodes/Label.h"
 #include "net/PhpCalls.h"
 #include "net/xnDownloader.h"
+#include "net/xnPostUrl.h"
 #include "net_support/StandInServer.h"
 #include "rollcall/RollCallTestSupport.h"
 #include "rollcall/SentWithoutAnswer.h"
 #include "ui/CCAlert.h"
+#include "ui/MainMenuRules.h"
 #include "ui/MainScene.h"
 #include "ui/RecordModel.h"
 #include "ui/ServerCopyCheck.h"
@@ -144,6 +146,92 @@ TEST(ServerCopy, TheMinuteOfATimeText) {
     EXPECT_EQ(MinuteOfDay("2016-05-04 23:59:30"), 23 * 60 + 59);
     EXPECT_EQ(MinuteOfDay("00:00"), 0);
     for (const char* pszBad : {"", "9", "24:00", "12:60", "noon"}) EXPECT_EQ(MinuteOfDay(pszBad), -1) << pszBad;
+}
+
+// ================================================================ the upload run on its own
+
+// What the run asked of its menu, in order.
+class RecordingMenu : public OfflineUploadOwner {
+public:
+    void ShowLoading() override { m_vecCalls.push_back("loading"); }
+    void HideLoading() override { m_vecCalls.push_back("loaded"); }
+    void ShowUploadButton(bool bShow) override { m_vecCalls.push_back(bShow ? "button" : "no button"); }
+    void ShowUploadAlert(const std::string& strMessage) override { m_vecCalls.push_back("alert " + strMessage); }
+    void ShowWaitingCount(size_t nCount) override { m_vecCalls.push_back("count " + std::to_string(nCount)); }
+    void AskSameRollCall(const std::string&) override { m_vecCalls.push_back("ask"); }
+    std::vector<std::string> m_vecCalls;
+};
+
+// The answers are handed in as the menu would forward them; the API client
+// queues what the run sends, and no frame steps it.
+class WaitingUploadRunTest : public rolltest::RollCallTest {
+protected:
+    void SetUp() override {
+        RollCallTest::SetUp();
+        SetInternetProbe([] { return true; });
+        Network::Create();
+        ASSERT_TRUE(OfflineManager::Share()->AddData(
+            12, rolltest::Members({{101, rolltest::P}, {102, rolltest::P}, {103, rolltest::A}}), "gate"));
+        m_strKey = OfflineManager::Share()->GetList()[0]->m_strKey;
+    }
+    // The action of the first request the run queued.
+    std::string Queued() const {
+        xnPostUrlData* pHead = Network::getInstance()->GetPostUrl()->GetCurData();
+        return pHead ? pHead->m_strUrl.substr(pHead->m_strUrl.rfind('/') + 1) : "(none)";
+    }
+    std::string CopyReply() const {
+        const stOfflineRollCallDataList& rollCall = *OfflineManager::Share()->GetList()[0];
+        return Reply({ServerRollCall(rollCall.m_strTime.c_str(), "gate", {101, 102}, {103})});
+    }
+    RecordingMenu m_menu;
+    OfflineUploader m_uploader{&m_menu};
+    std::string m_strKey;
+};
+
+TEST_F(WaitingUploadRunTest, AMarkedRollCallIsLookedForAndDroppedOnlyOnTheTeachersWord) {
+    ASSERT_TRUE(SentWithoutAnswer::Mark(m_strKey));
+    m_uploader.Start();
+    EXPECT_EQ(Queued(), "getTouristCheckInDetail") << "read first, nothing sent";
+    m_uploader.OnSameAnswer(true);
+    EXPECT_EQ(OfflineManager::Share()->GetCount(), 1u) << "no answer is taken before the question";
+    m_uploader.OnServerRollCalls(CopyReply().c_str());
+    EXPECT_THAT(m_menu.m_vecCalls, ElementsAre("loading", "loaded", "ask"));
+    EXPECT_TRUE(m_uploader.IsAsking());
+    m_uploader.OnServerRollCalls(CopyReply().c_str());
+    EXPECT_THAT(m_menu.m_vecCalls, ElementsAre("loading", "loaded", "ask")) << "one question";
+
+    m_uploader.OnSameAnswer(true);
+    EXPECT_THAT(m_menu.m_vecCalls,
+                ElementsAre("loading", "loaded", "ask", "loading", "count 0", "loaded", "no button", "count 0"));
+    EXPECT_EQ(OfflineManager::Share()->GetCount(), 0u);
+    EXPECT_FALSE(SentWithoutAnswer::IsMarked(m_strKey));
+    EXPECT_EQ(Network::getInstance()->GetPostUrl()->GetRequestCount(), 1) << "only the read";
+}
+
+TEST_F(WaitingUploadRunTest, AnotherRollCallOrNoCopyIsSent) {
+    for (bool bAsked : {true, false}) {
+        SCOPED_TRACE(bAsked ? "the teacher says another" : "no copy on the server");
+        Network::Destroy();
+        Network::Create();
+        ASSERT_TRUE(SentWithoutAnswer::Mark(m_strKey));
+        m_uploader.Start();
+        m_uploader.OnServerRollCalls(bAsked ? CopyReply().c_str() : "[]");
+        if (bAsked) m_uploader.OnSameAnswer(false);
+        EXPECT_EQ(Network::getInstance()->GetPostUrl()->GetRequestCount(), 2) << "the read, then the upload";
+        EXPECT_EQ(OfflineManager::Share()->GetCount(), 1u) << "until the server accepts it";
+        m_uploader.OnReply(R"({"success":true})");
+        EXPECT_EQ(OfflineManager::Share()->GetCount(), 0u);
+        EXPECT_FALSE(SentWithoutAnswer::IsMarked(m_strKey));
+        ASSERT_TRUE(OfflineManager::Share()->AddData(12, rolltest::Members({{101, rolltest::P}}), "gate"));
+        m_strKey = OfflineManager::Share()->GetList()[0]->m_strKey;
+    }
+}
+
+TEST_F(WaitingUploadRunTest, AnUnmarkedRollCallIsSentAtOnce) {
+    m_uploader.Start();
+    EXPECT_EQ(Queued(), "submitTouristCheckIn");
+    m_uploader.OnServerRollCalls(CopyReply().c_str());
+    EXPECT_THAT(m_menu.m_vecCalls, ElementsAre("loading")) << "records nobody asked for are no question";
 }
 
 // ================================================================ the main menu
