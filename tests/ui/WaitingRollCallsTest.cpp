@@ -357,6 +357,22 @@ TEST_F(WaitingRollCallsTest, TwoGenuineRollCallsOfOneClassInOneMinuteBothReachTh
     EXPECT_EQ(server[1]["checkin_info"]["checkin_result"].asString(), "3/3");
 }
 
+TEST_F(WaitingRollCallsTest, TwoAlikeRollCallsInOneMinuteWithoutALostAnswerAreBothSentUnasked) {
+    SaveWaiting("gate");
+    Clock::advance(10);
+    SaveWaiting("gate");
+    Open();
+    bool bAsked = false;
+    TapUpload();
+    ASSERT_TRUE(StepUntil([&] {
+        bAsked = bAsked || AlertTagged(kQuestionTag) != nullptr;
+        return WaitingCount() == 0 && RunOver();
+    }));
+    EXPECT_FALSE(bAsked);
+    EXPECT_EQ(Read(), 0u);
+    EXPECT_EQ(Sent(), 2u) << "what the server makes of two alike is the server's";
+}
+
 TEST_F(WaitingRollCallsTest, ARequestThatNeverGotThroughOrWasAnsweredLeavesNoMark) {
     struct Case {
         const char* pszName;
