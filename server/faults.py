@@ -20,6 +20,7 @@ MODES = (
     "delay",         # wait "seconds", then answer normally
     "reset",         # drop the connection with a TCP reset, no answer
     "reset_after",   # act on the request (a roll call is stored), then drop it with a TCP reset
+    "refuse",        # reset the connection before the request is read: nothing of it is processed
     "close",         # close the connection without an answer
     "html",          # an HTML error page; "status" 500 (default) or 200
     "gzip",          # the normal answer, gzip-compressed, Content-Encoding: gzip
@@ -41,6 +42,11 @@ MODES = (
     "bad_chunk",      # a chunked body whose chunk size is no hexadecimal number
     "negative_length",  # Content-Length: -1, then the normal answer's body
 )
+
+# The modes whose answer is made from the normal one: only these let the
+# request do its work. Any other fault stands for a server that failed, so a
+# roll call it answers is not stored.
+FROM_NORMAL = ("delay", "gzip", "truncate", "huge_header", "negative_length")
 
 # The modes that write the connection themselves (Reply.stream).
 STREAMED = ("silence", "drip_headers", "endless_chunked", "tiny_chunks", "huge_header", "bad_chunk",
@@ -133,11 +139,17 @@ class FaultBoard:
             self._faults.extend(faults)
         return len(faults)
 
-    def take(self, path):
-        """The first fault queued for the path, used up by one; None when there is none."""
+    def take(self, path, unread=False):
+        """The first fault queued for the path, used up by one; None when there is none.
+
+        unread: the request is not read yet, so only a "refuse" fault applies; any
+        other first fault for the path waits until the request has been read.
+        """
         with self._lock:
             for i, fault in enumerate(self._faults):
                 if fault.matches(path):
+                    if unread and fault.mode != "refuse":
+                        return None
                     if fault.count == 1:
                         del self._faults[i]
                     elif fault.count > 1:
@@ -257,7 +269,7 @@ def _streamer(fault, normal):
 def answer(fault, normal):
     """The Reply a fault gives instead of (or made from) the normal one; None for reset and close."""
     mode = fault.mode
-    if mode in ("reset", "close"):
+    if mode in ("reset", "close", "refuse"):
         return None
     if mode in STREAMED:
         reply = Reply(200 if mode != "huge_header" and mode != "negative_length" else normal.status)
@@ -273,7 +285,7 @@ def answer(fault, normal):
         return reply.header("Content-Encoding", "gzip")
     if mode == "gzip_corrupt":
         body = b"\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03" + b"this is not a deflate stream " * 8
-        return Reply(200, body, normal.content_type).header("Content-Encoding", "gzip")
+        return Reply(200, body).header("Content-Encoding", "gzip")
     if mode == "gzip_bomb":
         return Reply(200, _gzip_bomb(fault.size), "application/json").header("Content-Encoding", "gzip")
     if mode == "json500":

@@ -87,6 +87,9 @@ from store import Store  # noqa: E402
 MAX_BODY = 64 * 1024 * 1024
 MAX_RECORDED = 2000
 MAX_RECORDED_BODY = 8 * 1024 * 1024
+# Bytes looked at, unread, to learn a request's method and path before deciding
+# to refuse it; a request line longer than this is refused by what it shows.
+PEEK_BYTES = 4096
 SUBSCRIPTION_HEADER = "Ocp-Apim-Subscription-Key"
 _HOST = re.compile(r"^(?:[A-Za-z0-9.-]{1,253}|\[[0-9A-Fa-f:.]{2,45}\])(?::\d{1,5})?$")
 
@@ -100,7 +103,7 @@ class App:
         self.avatars_dir = avatars_dir
         self.test_controls = test_controls
         self.quiet = quiet
-        self._initial_config = {"time_offset": 0, "server_type": server_type}
+        self._initial_config = {"time_offset": 0, "server_type": server_type, "unreachable": False}
         self.config = dict(self._initial_config)
         self.faults = faults.FaultBoard()
         self._lock = threading.Lock()
@@ -160,6 +163,40 @@ class Handler(BaseHTTPRequestHandler):
 
     def do_GET(self):
         self._dispatch()
+
+    def handle_one_request(self):
+        # With the test controls on, every request is first looked at without
+        # reading it, so that a device gone offline or a "refuse" fault can drop
+        # the connection before the server has taken anything from it.
+        if self.app.test_controls:
+            try:
+                head = self.rfile.peek(PEEK_BYTES)
+            except (OSError, ValueError):
+                self.close_connection = True
+                return
+            if not head:
+                self.close_connection = True
+                return
+            if self._refused_unread(head[:PEEK_BYTES]):
+                return
+        super().handle_one_request()
+
+    def _refused_unread(self, head):
+        method, _, rest = head.split(b"\r\n", 1)[0].decode("latin-1").partition(" ")
+        target = rest.split(" ", 1)[0]
+        url = urlsplit(target)
+        if url.path.startswith("/__test__/"):
+            return False
+        if self.app.config.get("unreachable"):
+            reason = "unreachable"
+        elif self.app.faults.take(url.path, unread=True) is not None:
+            reason = "refuse"
+        else:
+            return False
+        self.app.record(self._unread_entry(method, url, reason))
+        self.app.log("%s %s reset unread (%s)" % (method, url.path, reason))
+        self._drop(reset=True)
+        return True
 
     do_POST = do_PUT = do_DELETE = do_PATCH = do_GET
 
@@ -234,19 +271,21 @@ class Handler(BaseHTTPRequestHandler):
 
         if fault is not None and fault.delay:
             time.sleep(fault.delay)
-        if fault is not None and fault.mode in ("reset", "close"):
+        if fault is not None and fault.mode in ("reset", "close", "refuse"):
             self._drop(reset=fault.mode == "reset")
             if entry is not None:
                 entry["status"] = None
             return
 
-        try:
-            reply = self._route(request)
-        except Exception:
-            traceback.print_exc()
-            reply = failure("internal error", 500)
+        reply = None
+        # reset_after: the request takes effect; only its answer is lost on the way.
+        if fault is None or fault.mode in faults.FROM_NORMAL or fault.mode == "reset_after":
+            try:
+                reply = self._route(request)
+            except Exception:
+                traceback.print_exc()
+                reply = failure("internal error", 500)
         if fault is not None and fault.mode == "reset_after":
-            # The request took effect; only its answer is lost on the way.
             self._drop(reset=True)
             if entry is not None:
                 entry["status"] = None
@@ -275,6 +314,15 @@ class Handler(BaseHTTPRequestHandler):
             "form": [[k, v] for k, v in request.body_pairs],
             "session_user": self.app.store.session_teacher(request.session_token),
             "fault": fault.mode if fault is not None else None,
+        }
+
+    def _unread_entry(self, method, url, fault):
+        return {
+            "time": time.time(), "method": method,
+            "scheme": "https" if isinstance(self.connection, ssl.SSLSocket) else "http",
+            "path": url.path, "query": url.query, "headers": [], "cookie": None,
+            "subscription_key": None, "content_type": None, "body": "", "body_b64": "",
+            "body_length": 0, "form": [], "session_user": None, "fault": fault, "status": None,
         }
 
     def _route(self, request):
@@ -330,6 +378,10 @@ class Handler(BaseHTTPRequestHandler):
                         if isinstance(data[key], bool) or not isinstance(data[key], int):
                             return failure("%s must be a whole number" % key, 400)
                         self.app.config[key] = data[key]
+                if "unreachable" in data:
+                    if not isinstance(data["unreachable"], bool):
+                        return failure("unreachable must be true or false", 400)
+                    self.app.config["unreachable"] = data["unreachable"]
             return json_reply(dict(self.app.config))
         if name == "data":
             return json_reply(self.app.store.dump())

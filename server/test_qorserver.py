@@ -584,6 +584,63 @@ class Faults(Case):
         self.assertIn(b"\r\nContent-Length: -1\r\n", head)
         self.assertEqual(body, self.normal())
 
+    def test_refused_before_the_request_is_read(self):
+        self.fault(path="*", mode="refuse", count=2)
+        for _ in range(2):
+            with self.assertRaises(ConnectionError):
+                self.classes()
+            # The test controls are never refused.
+            self.assertEqual(control("faults", method="GET")[0], 200)
+        self.assertEqual(self.classes()[0], 200)
+        _, seen = control("requests", method="GET")
+        self.assertEqual([(r["fault"], r["status"], r["body_length"], r["path"]) for r in seen],
+                         [("refuse", None, 0, CLASSES)] * 2 + [(None, 200, 9, CLASSES)])
+
+    def test_a_refusal_waits_behind_an_earlier_fault_for_the_path(self):
+        self.fault(mode="empty404")
+        self.fault(mode="refuse")
+        self.assertEqual(self.classes()[0], 404)
+        with self.assertRaises(ConnectionError):
+            self.classes()
+        self.assertEqual(self.classes()[0], 200)
+
+    def test_a_failing_answer_stores_no_roll_call(self):
+        submit = "/api/api2/submitTouristCheckIn"
+        body = "teacher_id=7&class_id=12&time=%d&location=Gate&student_status[101]=1" % int(time.time())
+        failing = [{"mode": "html"}, {"mode": "json500"}, {"mode": "empty404"}, {"mode": "body", "body": {}},
+                   {"mode": "reset"}, {"mode": "close"}, {"mode": "refuse"}, {"mode": "silence", "seconds": 0.1}]
+        for wanted in failing:
+            self.fault(path=submit, **wanted)
+            try:
+                post(submit, body)
+            except (ConnectionError, http.client.HTTPException):
+                pass
+            self.assertEqual(self.stored_at("Gate"), 0, wanted["mode"])
+        self.fault(path=submit, mode="gzip")
+        self.assertEqual(post(submit, body)[0], 200)
+        _, reply = api("submitTouristCheckIn", body)
+        self.assertIs(reply["duplicate"], True)
+        self.assertEqual(self.stored_at("Gate"), 1)
+
+    def stored_at(self, location):
+        return len([c for c in control("data", method="GET")[1]["checkin"] if c["location"] == location])
+
+    def test_an_unreachable_device_reaches_nothing_but_the_controls(self):
+        status, config = control("config", {"unreachable": True})
+        self.assertEqual((status, config["unreachable"]), (200, True))
+        with self.assertRaises(ConnectionError):
+            self.classes()
+        with self.assertRaises(ConnectionError):
+            request("GET", "/qorpublic/velumix/gettime.php")
+        _, seen = control("requests", method="GET")
+        self.assertEqual([(r["fault"], r["status"]) for r in seen], [("unreachable", None)] * 2)
+        control("config", {"unreachable": False})
+        self.assertEqual(self.classes()[0], 200)
+        control("config", {"unreachable": True})
+        control("reset")
+        self.assertEqual(self.classes()[0], 200)
+        self.assertEqual(control("config", {"unreachable": "yes"})[0], 400)
+
     def test_bad_faults_are_refused(self):
         for wanted in ({"mode": "explode"}, {"mode": "delay", "seconds": -1}, {"mode": "big", "size": "x"},
                      {"mode": "notfound", "code": "Gone"}, {"mode": "silence", "seconds": 601},

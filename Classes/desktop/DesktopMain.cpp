@@ -3,11 +3,15 @@
 #include <jni.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 #include "AppDelegate.h"
 #include "bridge/JniHelper.h"
 #include "core/Configuration.h"
-#include "desktop/HeadlessWalk.h"
+#include "desktop/FlowPlayer.h"
+#include "desktop/FlowScript.h"
+#include "desktop/FlowWorld.h"
 #include "engine/backend/SdlBackend.h"
 #include "engine/fs/FileUtils.h"
 
@@ -35,6 +39,22 @@ int RunInWindow() {
     return backend.run();
 }
 
+int PlayFlow(const DesktopOptions& options, bool bInWindow) {
+    FlowScript script;
+    std::string strError;
+    if (!script.Load(options.strFlow, strError)) {
+        std::fprintf(stderr, "%s\n", strError.c_str());
+        return FlowPlayer::kBadFlow;
+    }
+    std::unique_ptr<FlowDriver> pDriver;
+    if (bInWindow) pDriver = std::make_unique<FlowWindowDriver>();
+    else pDriver = std::make_unique<FlowHeadlessDriver>();
+    FlowOutsideWorld world;
+    AppDelegate app;
+    FlowPlayer player(script, *pDriver, world, app, options.strOut);
+    return player.Play(options.nFromLine);
+}
+
 }  // namespace
 
 DesktopOptions ParseDesktopOptions(const std::vector<std::string>& vecArgs) {
@@ -44,16 +64,32 @@ DesktopOptions ParseDesktopOptions(const std::vector<std::string>& vecArgs) {
         const bool bHasValue = i + 1 < vecArgs.size();
         if (strArg == "--headless") options.bHeadless = true;
         else if (strArg == "--resources" && bHasValue) options.strResourceRoot = vecArgs[++i];
-        else if (strArg == "--walk" && bHasValue) options.strWalkDirectory = vecArgs[++i];
+        else if (strArg == "--flow" && bHasValue) options.strFlow = vecArgs[++i];
+        else if (strArg == "--out" && bHasValue) options.strOut = vecArgs[++i];
+        else if (strArg == "--from" && bHasValue) {
+            const std::string& strLine = vecArgs[++i];
+            char* pEnd = nullptr;
+            const long nLine = std::strtol(strLine.c_str(), &pEnd, 10);
+            if (strLine.empty() || *pEnd || nLine < 1) options.strError = "--from takes a line number, not " + strLine;
+            else options.nFromLine = static_cast<int>(nLine);
+        }
     }
+    if (options.nFromLine > 0 && options.strFlow.empty()) options.strError = "--from needs --flow FILE";
     return options;
 }
 
 int RunDesktop(const DesktopOptions& options) {
+    if (!options.strError.empty()) {
+        std::fprintf(stderr, "qortravel: %s\n", options.strError.c_str());
+        return FlowPlayer::kBadFlow;
+    }
     if (!options.strResourceRoot.empty()) engine::FileUtils::instance().setResourceRoot(options.strResourceRoot);
     UseDataDirectory();
-    if (!options.bHeadless && engine::SdlBackend::displayAvailable()) return RunInWindow();
-    return HeadlessWalk(options.strWalkDirectory).Run();
+    const bool bInWindow = !options.bHeadless && engine::SdlBackend::displayAvailable();
+    if (!options.strFlow.empty()) return PlayFlow(options, bInWindow);
+    if (bInWindow) return RunInWindow();
+    std::fprintf(stderr, "qortravel: without a window there is nothing to show: give --flow FILE\n");
+    return FlowPlayer::kBadFlow;
 }
 
 extern "C" JNIEXPORT jint JNICALL Java_com_vek_qortravel_desktop_Launcher_nativeMain(JNIEnv* pEnv, jclass,

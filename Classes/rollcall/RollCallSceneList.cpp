@@ -1,5 +1,6 @@
 // The member list of the roll-call screen: two sections, absent and present,
 // of cells four to a row, rebuilt whenever the model asks for a redraw.
+#include <algorithm>
 #include <string>
 
 #include "core/LocalizedString.h"
@@ -20,6 +21,7 @@ constexpr float kFirstHeaderY = -30;    // the absent header's centre below the 
 constexpr float kHeaderToCells = 10;    // a section's cells start this far below its header
 constexpr float kHeaderBelowCells = 30; // the present header's centre below the absent cells
 constexpr float kHeaderHeight = 55;
+constexpr float kHeaderGap = 10;        // between the two headers when no cell lies between them
 constexpr float kHeaderWidthShare = 0.96f;
 constexpr float kHeaderTitleX = 80, kHeaderCountInset = 20, kHeaderFont = 30;
 constexpr float kFirstRowBelowStart = 105;
@@ -82,7 +84,10 @@ void RollCallScene::UpdateClientData() {
                                          kFirstHeaderY - kHeaderToCells, bAbsentWarning);
     // The warning sound ends with the last absent member that shows a warning.
     if (!bAbsentWarning && IsPlayingMusic()) StopMusic();
-    const float fPresentHeader = fAbsentEnd - kHeaderBelowCells;
+    // With nobody absent the section ends where it starts, 10 below the
+    // absent header's centre: the present header goes below that header instead
+    // of over its lower half.
+    const float fPresentHeader = std::min(fAbsentEnd - kHeaderBelowCells, kFirstHeaderY - kHeaderHeight - kHeaderGap);
     DrawSectionHeader(pMenu, "ms_named_type_bar02.png", "rollcall_attend", m_pModel->GetOnlineCount(),
                       kPresentTitleSlot, fPresentHeader);
     const float fEnd = DrawClients(pMenu, ROLLCALL_STATE_PRESENT, "ms_named_edge02.png",

@@ -112,23 +112,39 @@ void SdlBackend::installAudio() {
 
 int SdlBackend::run() {
     if (!m_renderer) return 1;
-    Director& director = Director::instance();
-    double last = Clock::now();
-    while (!m_quit && !director.hasEnded()) {
-        const uint64_t frameStart = SDL_GetPerformanceCounter();
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) handleEvent(event);
-        if (m_quit) break;
-        followTextFocus();
-        const double now = Clock::now();
-        const double dt = std::clamp(now - last, 0.0, kMaxFrameDelta);
-        last = now;
-        if (director.isAnimating()) renderFrame(dt);
-        waitForNextFrame(frameStart);
+    while (runFrame()) {
     }
+    return 0;
+}
+
+bool SdlBackend::runFrame() {
+    Director& director = Director::instance();
+    if (!m_renderer || m_finished) return false;
+    if (m_quit || director.hasEnded()) {
+        finish();
+        return false;
+    }
+    const uint64_t frameStart = SDL_GetPerformanceCounter();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handleEvent(event);
+    if (m_quit) {
+        finish();
+        return false;
+    }
+    followTextFocus();
+    const double now = Clock::now();
+    const double dt = m_lastFrameTime < 0 ? 0.0 : std::clamp(now - m_lastFrameTime, 0.0, kMaxFrameDelta);
+    m_lastFrameTime = now;
+    if (director.isAnimating()) renderFrame(dt);
+    waitForNextFrame(frameStart);
+    return true;
+}
+
+void SdlBackend::finish() {
+    m_finished = true;
+    Director& director = Director::instance();
     if (m_quit) director.end();
     director.stepFrame(0, nullptr);  // lets the end take effect
-    return 0;
 }
 
 void SdlBackend::renderFrame(double dt) {

@@ -28,9 +28,20 @@ public:
 
     // Opens the window and hands over to the application. False when there is
     // no display, or the application gives up.
-    bool launch(Application& application);
+    bool launch(Application& application) override;
     // Runs frames until the director ends or the window is closed; the exit status.
-    int run();
+    int run() override;
+    // One frame of run(): the window's events, the director's step by the
+    // time since the previous frame, the drawing, and the wait for the next
+    // frame's slot. False once the window is closed or the director ended;
+    // the end has then taken effect. Whoever drives the frames itself (a
+    // scripted walk through the application) calls this instead of run().
+    bool runFrame();
+
+    // The application goes to the background (the window minimised) and
+    // comes back; the launched application hears both.
+    void enterBackground();
+    void enterForeground();
 
     // Whether a window can be shown at all (a real video driver with a display).
     static bool displayAvailable();
@@ -53,8 +64,7 @@ private:
     void handleMouse(const SDL_Event& event);
     void followTextFocus();
     void cancelTouch();
-    void enterBackground();
-    void enterForeground();
+    void finish();
     void renderFrame(double dt);
     void waitForNextFrame(uint64_t frameStartTicks) const;
 
@@ -65,6 +75,8 @@ private:
     bool m_audioInstalled = false;
     bool m_quit = false;
     bool m_inBackground = false;
+    bool m_finished = false;
+    double m_lastFrameTime = -1;  // the clock at the previous frame; none yet when negative
     bool m_backspaceIsBack = false;  // the press went out as the back key
     bool m_enterIsKey = false;       // the press went out as the enter key
 

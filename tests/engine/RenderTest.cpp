@@ -367,4 +367,40 @@ TEST(RenderSdlBackend, RunsFramesUntilTheDirectorEnds) {
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO | SDL_INIT_AUDIO), 0u);
 }
 
+// Whoever drives the frames itself: one frame a call, the background and
+// back heard by the application, and no frame after the end.
+class CountingApplication : public EndingApplication {
+public:
+    void applicationDidEnterBackground() override { ++backgrounds; }
+    void applicationWillEnterForeground() override { ++foregrounds; }
+    int backgrounds = 0;
+    int foregrounds = 0;
+};
+
+TEST(RenderSdlBackend, RunsOneFrameACallUntilTheDirectorEnds) {
+    ScopedHint video(SDL_HINT_VIDEODRIVER, "dummy");
+    ScopedHint audio(SDL_HINT_AUDIODRIVER, "dummy");
+    {
+        SdlBackend backend("test", Size(320, 568));
+        CountingApplication application;
+        if (!backend.launch(application)) GTEST_SKIP() << "no dummy video driver";
+        const unsigned long framesBefore = Director::instance().frameCount();
+        EXPECT_TRUE(backend.runFrame());
+        EXPECT_EQ(Director::instance().frameCount(), framesBefore + 1);
+        // The window's own events at its opening may have come and gone already.
+        const int backgrounds = application.backgrounds, foregrounds = application.foregrounds;
+        backend.enterBackground();
+        backend.enterBackground();  // already there
+        EXPECT_EQ(application.backgrounds, backgrounds + 1);
+        backend.enterForeground();
+        EXPECT_EQ(application.foregrounds, foregrounds + 1);
+        int frames = 1;
+        while (backend.runFrame() && frames < 600) ++frames;
+        EXPECT_TRUE(Director::instance().hasEnded());
+        EXPECT_LT(frames, 600);
+        EXPECT_FALSE(backend.runFrame());
+    }
+    Director::instance().setView(nullptr);
+}
+
 }  // namespace

@@ -271,6 +271,20 @@ TEST_F(RollCallSceneTest, ThreeOfFivePresentShow3Of5AndTheMarkRecordMessageGets2
     EXPECT_EQ(pAlert->m_pInputBox->maxLength(), 20);
 }
 
+TEST_F(RollCallSceneTest, WithNobodyAbsentThePresentHeaderStandsBelowTheAbsentOne) {
+    CacheNumbered(2);
+    RollCallScene* pScreen = Open(true);
+    BluetoothReady();
+    HearNear({1, 2});
+    Seconds(0.5);
+    ASSERT_EQ(pScreen->GetModel()->GetOfflineCount(), 0);
+    const std::vector<Node*> vecHeaders = Headers(pScreen);
+    ASSERT_EQ(vecHeaders.size(), 2u);
+    EXPECT_EQ(vecHeaders[0]->position(), Vec2(20, -30));
+    EXPECT_EQ(vecHeaders[1]->position(), Vec2(20, -30 - 55 - 10)) << "a bar's height and a gap lower";
+    EXPECT_EQ(Cell(pScreen, 101)->position().y, -95 - 10 - 105);
+}
+
 TEST_F(RollCallSceneTest, NineAbsentMembersFillRowsOfFourFourAndOneAndThePresentHeaderFollows) {
     CacheNumbered(10);
     RollCallScene* pScreen = Open(true);

@@ -4,6 +4,7 @@ import com.vek.qortravel.desktop.BeaconScanner;
 import com.vek.qortravel.desktop.Callbacks;
 import com.vek.qortravel.desktop.DataFiles;
 import com.vek.qortravel.desktop.DistanceClassifier;
+import com.vek.qortravel.desktop.FlowControl;
 import com.vek.qortravel.desktop.PlatformLog;
 import com.vek.qortravel.desktop.Reachability;
 import com.vek.qortravel.desktop.SecretStore;
@@ -12,6 +13,7 @@ import java.io.IOException;
 import java.net.URI;
 import java.net.URISyntaxException;
 import java.nio.file.Path;
+import java.util.function.Consumer;
 
 /**
  * The desktop's main activity: every static method that the native bridge
@@ -95,7 +97,10 @@ public final class MainActivity {
         return permissionsGranted();
     }
 
-    /** 1 when the API host accepts a connection, 2 when not or when the setting force_offline is on. */
+    /**
+     * 1 when the API host accepts a connection, 2 when not, when the setting force_offline is on
+     * or when a walk took the device offline.
+     */
     public static int callGetInternetStatus() {
         return Reachability.status(Settings.load());
     }
@@ -148,11 +153,16 @@ public final class MainActivity {
      */
     public static void callOpenBeacons() {
         Settings settings = Settings.load();
+        // Every report passes the walk's record on its way in; a scenario the walk chose comes first.
+        Consumer<String> report = FlowControl.recording(MainActivity::bcReturn);
+        Path chosen = FlowControl.beaconScenario();
         Path trace = settings.platformPath("beacon_trace");
-        if (trace != null) {
-            SCANNER.openTrace(trace, DistanceClassifier.Tuning.fromSettings(settings), MainActivity::bcReturn);
+        if (chosen != null) {
+            SCANNER.open(chosen, report);
+        } else if (trace != null) {
+            SCANNER.openTrace(trace, DistanceClassifier.Tuning.fromSettings(settings), report);
         } else {
-            SCANNER.open(settings.platformPath("beacon_scenario"), MainActivity::bcReturn);
+            SCANNER.open(settings.platformPath("beacon_scenario"), report);
         }
     }
 

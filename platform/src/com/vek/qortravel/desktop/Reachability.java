@@ -34,7 +34,7 @@ public final class Reachability {
     private Reachability() {}
 
     public static int status(Settings settings) {
-        if (settings.platformBool("force_offline", false)) return UNREACHABLE;
+        if (settings.platformBool("force_offline", false) || FlowControl.deviceOffline()) return UNREACHABLE;
         InetSocketAddress target = apiHost(settings.string("api_base_production", ""));
         if (target == null) return UNREACHABLE;
         int timeout = settings.platformInt("reachability_timeout_ms", DEFAULT_TIMEOUT_MS);

@@ -1,0 +1,95 @@
+#include "desktop/FlowChecks.h"
+
+#include "core/LocalizedString.h"
+#include "desktop/FlowScreen.h"
+
+namespace {
+
+const char* PlaceName(FlowMemberPlace ePlace) {
+    switch (ePlace) {
+        case FlowMemberPlace::Present: return "present";
+        case FlowMemberPlace::Absent: return "absent";
+        default: return "missing";
+    }
+}
+
+std::string Quoted(const std::string& strText) { return "\"" + strText + "\""; }
+
+}  // namespace
+
+bool FlowChecks::Holds(const FlowStep& step, FlowWorld& world, std::string& strExpected, std::string& strFound) {
+    switch (step.eKind) {
+        case FlowStepKind::ExpectScreen:
+            strExpected = "the screen " + step.strArg;
+            strFound = FlowScreen::IsSettled() ? FlowScreen::RunningName() : "a transition to " + FlowScreen::RunningName();
+            return FlowScreen::IsSettled() && FlowScreen::RunningName() == step.strArg;
+        case FlowStepKind::ExpectText:
+        case FlowStepKind::ExpectKey: {
+            const std::string strText =
+                step.eKind == FlowStepKind::ExpectKey ? LocalText(step.strArg.c_str()) : step.strArg;
+            strExpected = "a visible label " + Quoted(strText);
+            strFound = FlowScreen::VisibleTexts();
+            return FlowScreen::FindLabel(strText) != nullptr;
+        }
+        case FlowStepKind::ExpectNoText:
+            strExpected = "no visible label " + Quoted(step.strArg);
+            strFound = "one";
+            return FlowScreen::FindLabel(step.strArg) == nullptr;
+        case FlowStepKind::ExpectMember: {
+            strExpected = Quoted(step.strArg) + " " + PlaceName(step.ePlace);
+            if (!FlowScreen::RollCall()) {
+                strFound = "the screen " + FlowScreen::RunningName();
+                return false;
+            }
+            const FlowMemberPlace ePlace = FlowScreen::MemberPlace(step.strArg);
+            strFound = PlaceName(ePlace);
+            return ePlace == step.ePlace;
+        }
+        case FlowStepKind::ExpectCount:
+            strExpected = "the count " + Quoted(step.strArg);
+            strFound = FlowScreen::RollCall() ? Quoted(FlowScreen::CountText()) : "the screen " + FlowScreen::RunningName();
+            return FlowScreen::RollCall() && FlowScreen::CountText() == step.strArg;
+        case FlowStepKind::ExpectWarning:
+            strExpected = step.bOn ? "the warning blinking" : "no warning";
+            strFound = FlowScreen::WarningShown() ? "the warning blinking" : "no warning";
+            return FlowScreen::WarningShown() == step.bOn;
+        case FlowStepKind::ExpectSound:
+            strExpected = step.bOn ? "the warning sound playing" : "no sound";
+            strFound = FlowScreen::SoundPlaying() ? "the warning sound playing" : "no sound";
+            return FlowScreen::SoundPlaying() == step.bOn;
+        default: return HoldsOnServer(step, world, strExpected, strFound);
+    }
+}
+
+bool FlowChecks::HoldsOnServer(const FlowStep& step, FlowWorld& world, std::string& strExpected,
+                               std::string& strFound) {
+    std::string strError;
+    Json::Value data;
+    strExpected = step.eKind == FlowStepKind::ExpectServerRollCalls
+                      ? std::to_string(step.nCount) + " roll calls of class " + std::to_string(step.nClass)
+                      : "a roll call of class " + std::to_string(step.nClass) + " at " + Quoted(step.strValue) +
+                            " with " + std::to_string(step.nPresent) + " present and " +
+                            std::to_string(step.nAbsent) + " absent";
+    if (!world.ReadServerData(data, strError)) {
+        strFound = "no answer from the stand-in (" + strError + ")";
+        return false;
+    }
+    int nRollCalls = 0;
+    std::string strSeen;
+    for (const Json::Value& checkin : data["checkin"]) {
+        if (checkin["class_id"].asInt() != step.nClass) continue;
+        ++nRollCalls;
+        int nPresent = 0, nAbsent = 0;
+        for (const Json::Value& status : data["checkin_status"]) {
+            if (status["checkin_id"] != checkin["id"]) continue;
+            (status["present"].asInt() ? nPresent : nAbsent) += 1;
+        }
+        strSeen += (strSeen.empty() ? "" : ", ") + Quoted(checkin["location"].asString()) + " " +
+                   std::to_string(nPresent) + "/" + std::to_string(nAbsent);
+        if (step.eKind == FlowStepKind::ExpectServerRollCall && checkin["location"].asString() == step.strValue &&
+            nPresent == step.nPresent && nAbsent == step.nAbsent)
+            return true;
+    }
+    strFound = std::to_string(nRollCalls) + " roll calls" + (strSeen.empty() ? "" : " (present/absent: " + strSeen + ")");
+    return step.eKind == FlowStepKind::ExpectServerRollCalls && nRollCalls == step.nCount;
+}

@@ -1,0 +1,177 @@
+#include "desktop/FlowScreen.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "DownloadLayer.h"
+#include "InitWorld.h"
+#include "core/LocalizedString.h"
+#include "core/Music.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/scene/Director.h"
+#include "engine/ui/MenuItemSprite.h"
+#include "rollcall/RollCallScene.h"
+#include "ui/CCAlert.h"
+#include "ui/GroupScene.h"
+#include "ui/LoadingLayer.h"
+#include "ui/LoginScene.h"
+#include "ui/MainScene.h"
+#include "ui/RecordScene.h"
+#include "ui/SettingScene.h"
+
+using namespace engine;
+
+namespace {
+
+void Collect(Node* pNode, const std::function<bool(Node*)>& match, std::vector<Node*>& vecOut) {
+    if (!pNode || !pNode->isVisible()) return;
+    if (match(pNode)) vecOut.push_back(pNode);
+    for (const auto& refChild : pNode->children()) Collect(refChild.get(), match, vecOut);
+}
+
+Node* FirstTagged(Node* pFrom, int nTag) {
+    for (const auto& refChild : pFrom->children()) {
+        Node* pChild = refChild.get();
+        if (!pChild->isVisible()) continue;
+        if (pChild->tag() == nTag) return pChild;
+        if (Node* pFound = FirstTagged(pChild, nTag)) return pFound;
+    }
+    return nullptr;
+}
+
+std::string Lower(std::string str) {
+    std::transform(str.begin(), str.end(), str.begin(), [](unsigned char c) { return std::tolower(c); });
+    return str;
+}
+
+// The present section's title on the list: members drawn below it are present.
+bool PresentSectionTop(Menu* pList, float& fTop) {
+    const std::string strTitle = LocalText("rollcall_attend");
+    std::vector<Node*> vecTitles;
+    Collect(pList, [&](Node* p) {
+        auto* pLabel = dynamic_cast<Label*>(p);
+        return pLabel && pLabel->string() == strTitle;
+    }, vecTitles);
+    if (vecTitles.empty()) return false;
+    fTop = FlowScreen::CentreOf(vecTitles.front()).y;
+    return true;
+}
+
+template <class TVisit>
+void ForEachDrawnMember(TVisit visit) {
+    RollCallScene* pScene = FlowScreen::RollCall();
+    Menu* pList = pScene ? pScene->GetListMenu() : nullptr;
+    float fPresentTop = 0;
+    if (!pList || !PresentSectionTop(pList, fPresentTop)) return;
+    for (const auto& refChild : pList->children()) {
+        auto* pItem = dynamic_cast<MenuItemSprite*>(refChild.get());
+        auto* pClient = pItem ? static_cast<RollCallClientData*>(pItem->userData()) : nullptr;
+        if (!pClient) continue;
+        visit(*pClient, FlowScreen::CentreOf(pItem).y < fPresentTop);
+    }
+}
+
+}  // namespace
+
+std::string FlowScreen::RunningName() {
+    Scene* pScene = Director::instance().runningScene();
+    if (!pScene) return "";
+    if (dynamic_cast<LoginScene*>(pScene)) return "LoginScene";
+    if (dynamic_cast<MainScene*>(pScene)) return "MainScene";
+    if (dynamic_cast<GroupScene*>(pScene)) return "GroupScene";
+    if (dynamic_cast<RollCallScene*>(pScene)) return "RollCallScene";
+    if (dynamic_cast<RecordScene*>(pScene)) return "RecordScene";
+    if (dynamic_cast<SettingScene*>(pScene)) return "SettingScene";
+    if (dynamic_cast<InitWorld*>(pScene)) return "Logo";
+    return "Scene";
+}
+
+bool FlowScreen::IsSettled() {
+    const Director& director = Director::instance();
+    return director.runningScene() && !director.isInTransition();
+}
+
+bool FlowScreen::LoadingShown() {
+    return !FindAll([](Node* p) { return dynamic_cast<DownloadLayer*>(p) || dynamic_cast<LoadingLayer*>(p); })
+                .empty();
+}
+
+bool FlowScreen::DialogClosing() {
+    return !FindAll([](Node* p) { return dynamic_cast<CCAlert*>(p) && p->tag() == -1; }).empty();
+}
+
+RollCallScene* FlowScreen::RollCall() { return dynamic_cast<RollCallScene*>(Director::instance().runningScene()); }
+
+std::vector<Node*> FlowScreen::FindAll(const std::function<bool(Node*)>& match) {
+    std::vector<Node*> vecFound;
+    Collect(Director::instance().runningScene(), match, vecFound);
+    return vecFound;
+}
+
+Node* FlowScreen::FindLabel(const std::string& strText) {
+    std::vector<Node*> vecFound = FindAll([&](Node* p) {
+        auto* pLabel = dynamic_cast<Label*>(p);
+        return pLabel && pLabel->string() == strText;
+    });
+    return vecFound.empty() ? nullptr : vecFound.back();
+}
+
+Node* FlowScreen::FindTagPath(const std::vector<int>& vecTags) {
+    Node* pNode = Director::instance().runningScene();
+    for (int nTag : vecTags) {
+        if (!pNode) return nullptr;
+        pNode = FirstTagged(pNode, nTag);
+    }
+    return pNode;
+}
+
+Vec2 FlowScreen::CentreOf(Node* pNode) {
+    const Size size = pNode->contentSize();
+    return pNode->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
+}
+
+std::string FlowScreen::VisibleTexts(size_t nMost) {
+    std::string strTexts;
+    size_t nCount = 0;
+    for (Node* pNode : FindAll([](Node* p) { return dynamic_cast<Label*>(p) != nullptr; })) {
+        const std::string& strText = static_cast<Label*>(pNode)->string();
+        if (strText.empty()) continue;
+        if (nCount++ == nMost) return strTexts + " | ...";
+        strTexts += (strTexts.empty() ? "\"" : " | \"") + strText + "\"";
+    }
+    return strTexts.empty() ? "no text" : strTexts;
+}
+
+FlowMemberPlace FlowScreen::MemberPlace(const std::string& strName) {
+    FlowMemberPlace ePlace = FlowMemberPlace::Missing;
+    ForEachDrawnMember([&](const RollCallClientData& client, bool bPresent) {
+        if (client.m_strName == strName && ePlace == FlowMemberPlace::Missing)
+            ePlace = bPresent ? FlowMemberPlace::Present : FlowMemberPlace::Absent;
+    });
+    return ePlace;
+}
+
+std::vector<FlowScreen::DrawnMember> FlowScreen::DrawnMembers() {
+    std::vector<DrawnMember> vecMembers;
+    ForEachDrawnMember([&](const RollCallClientData& client, bool bPresent) {
+        vecMembers.push_back(DrawnMember{client.m_nId, Lower(client.m_strBeaconId), bPresent});
+    });
+    return vecMembers;
+}
+
+// The icon blinks by hiding and showing itself, so it counts while hidden.
+bool FlowScreen::WarningShown() {
+    bool bShown = false;
+    for (Node* pItem : FindAll([](Node* p) { return dynamic_cast<MenuItemSprite*>(p) != nullptr; }))
+        if (dynamic_cast<Sprite*>(pItem->getChildByTag(RollCallScene::kWarningIconTag))) bShown = true;
+    return bShown && RollCall();
+}
+
+bool FlowScreen::SoundPlaying() { return IsPlayingMusic(); }
+
+std::string FlowScreen::CountText() {
+    RollCallScene* pScene = RollCall();
+    Label* pCount = pScene ? pScene->GetCountLabel() : nullptr;
+    return pCount ? pCount->string() : "";
+}

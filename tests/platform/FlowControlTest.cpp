@@ -1,0 +1,109 @@
+// What a flow moves on the platform side (FlowControl in platform.jar): the
+// scenario it chooses wins over the settings file's, the stepped clock
+// delivers what is due and each report is kept with that clock's time, and
+// the device's network switch overrides a host that answers.
+
+#include "platform/PlatformJvm.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+using namespace std::chrono_literals;
+using platformtest::kMain;
+using platformtest::PlatformJvm;
+
+namespace {
+
+constexpr const char* kFlowControl = "com/vek/qortravel/desktop/FlowControl";
+
+constexpr const char* kChosen = R"({"reports": [
+  {"t": 0, "uuid": "u:1:1", "rssi": -60, "dist": 1},
+  {"t": 1, "uuid": "u:1:2", "rssi": -70, "dist": 2},
+  {"t": 3, "uuid": "u:1:3", "rssi": -65, "dist": 0}]})";
+constexpr const char* kSettingsScenario = R"([{"t": 0, "uuid": "other:9:9", "rssi": -60, "dist": 1}])";
+
+class FlowControl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        jvm = &PlatformJvm::Get();
+        jvm->ClearCallbacks();
+        jvm->WriteSettings("http://127.0.0.1:9/api/api2/",
+                           R"("beacon_scenario": ")" + jvm->WriteFile("settings-scenario.json", kSettingsScenario) +
+                               "\"");
+    }
+    void TearDown() override {
+        jvm->CallVoid(kMain, "callCloseBeacons");
+        testjvm::CallVoid(kFlowControl, "reset", "()V");
+        jvm->WriteSettings("http://127.0.0.1:9/api/api2/", "");
+        testjvm::ExpectNoJniWarning();
+    }
+
+    std::string Take() {
+        return testjvm::CallString(kFlowControl, "takeBeaconDeliveries", "()Ljava/lang/String;").value_or("<null>");
+    }
+
+    void Advance(double fNow) {
+        EXPECT_TRUE(testjvm::CallBool(kFlowControl, "advanceBeaconClock", "(D)Z", static_cast<jdouble>(fNow)));
+    }
+
+    PlatformJvm* jvm = nullptr;
+};
+
+TEST_F(FlowControl, TheChosenScenarioIsReplayedOnTheSteppedClockAndEachReportKeptWithItsTime) {
+    testjvm::CallVoid(kFlowControl, "useSteppedBeaconClock", "(D)V", static_cast<jdouble>(500.0));
+    {
+        testjvm::LocalFrame frame;
+        testjvm::CallVoid(kFlowControl, "useBeaconScenario", "(Ljava/lang/String;)V",
+                          testjvm::JStrUtf8(jvm->WriteFile("chosen.json", kChosen)));
+    }
+    jvm->CallVoid(kMain, "callOpenBeacons");
+    Advance(500.0);
+    Advance(501.5);
+    EXPECT_EQ(jvm->Callbacks().size(), 2u);
+    EXPECT_EQ(Take(), R"([{"t":500.0,"uuid":"u:1:1","dist":1},{"t":501.5,"uuid":"u:1:2","dist":2}])");
+    EXPECT_EQ(Take(), "[]");
+    Advance(503.0);
+    EXPECT_EQ(Take(), R"([{"t":503.0,"uuid":"u:1:3","dist":0}])");
+    ASSERT_EQ(jvm->Callbacks().size(), 3u);
+    EXPECT_EQ(jvm->Callbacks().back().name, "bcReturn");
+}
+
+TEST_F(FlowControl, WithoutAChosenScenarioTheSettingsFileDecides) {
+    testjvm::CallVoid(kFlowControl, "useSteppedBeaconClock", "(D)V", static_cast<jdouble>(10.0));
+    jvm->CallVoid(kMain, "callOpenBeacons");
+    Advance(10.0);
+    Advance(11.0);
+    EXPECT_EQ(Take(), R"([{"t":10.0,"uuid":"other:9:9","dist":1}])");
+}
+
+TEST_F(FlowControl, WithoutASteppedClockThereIsNothingToAdvance) {
+    EXPECT_FALSE(testjvm::CallBool(kFlowControl, "advanceBeaconClock", "(D)Z", static_cast<jdouble>(1.0)));
+}
+
+TEST_F(FlowControl, AnOfflineDeviceHasNoNetworkThoughTheHostAnswers) {
+    const int nListener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(nListener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t nLength = sizeof(address);
+    ASSERT_EQ(::bind(nListener, reinterpret_cast<sockaddr*>(&address), nLength), 0);
+    ASSERT_EQ(::listen(nListener, 8), 0);
+    ASSERT_EQ(::getsockname(nListener, reinterpret_cast<sockaddr*>(&address), &nLength), 0);
+    jvm->WriteSettings("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/api/api2/", "");
+
+    std::vector<int> vecStatus;
+    for (bool bOnline : {true, false, true}) {
+        testjvm::CallVoid(kFlowControl, "setDeviceOnline", "(Z)V", static_cast<jboolean>(bOnline));
+        vecStatus.push_back(jvm->CallInt(kMain, "callGetInternetStatus"));
+    }
+    ::close(nListener);
+    EXPECT_EQ(vecStatus, (std::vector<int>{1, 2, 1}));
+}
+
+}  // namespace
