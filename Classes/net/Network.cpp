@@ -123,9 +123,11 @@ void Network::PostToSuccess(void* pData) { Deliver(pData); }
 
 void Network::PostToFailed(void* pData) { Deliver(pData); }
 
-int Network::SendRequest(const char* pszAction, const std::string& strBody, const char* pszNotification) {
+int Network::SendRequest(const char* pszAction, const std::string& strBody, const char* pszNotification,
+                         bool bOwnConnection) {
     const int nId = m_pPostUrl->Add(XNPOST_FORM, GetBaseQoxSchoolUrl() + pszAction, strBody, XNPOST_COOKIES_SEND,
                                     pszNotification, &Network::PostToSuccess, &Network::PostToFailed, nullptr);
+    if (bOwnConnection) m_pPostUrl->SetOwnConnection(nId);
     m_pPostUrl->Start();
     return nId;
 }

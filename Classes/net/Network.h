@@ -94,7 +94,10 @@ private:
     bool init();
 
     // Queues a form POST of the action and starts the queue; the request id.
-    int SendRequest(const char* pszAction, const std::string& strBody, const char* pszNotification);
+    // bOwnConnection: a request that must not take effect twice (see
+    // xnPostUrl::SetOwnConnection).
+    int SendRequest(const char* pszAction, const std::string& strBody, const char* pszNotification,
+                    bool bOwnConnection = false);
     // Posts the text cached under the key (empty when none) at once; 0.
     int AnswerFromCache(const std::string& strKey, const char* pszNotification);
     // Online: SendRequest. Offline: AnswerFromCache.

@@ -8,6 +8,7 @@
 
 #include "ApiTestFixture.h"
 #include "engine/base/RefPtr.h"
+#include "net/xnPostUrl.h"
 
 namespace apitest {
 namespace {
@@ -82,6 +83,36 @@ TEST_F(LostReply, ARequestGivenUpUnsentOrRefusedAtTheDoorWasNotActedOn) {
     Submit();
     ASSERT_TRUE(nettest::StepFramesUntil(*m_pBackend, [&] { return !m_vecLost.empty(); }));
     EXPECT_EQ(m_vecLost, std::vector<bool>{false}) << "nobody listens there";
+}
+
+TEST_F(LostReply, WithTheCheckOnAnUploadHasAConnectionOfItsOwnAndLibcurlNeverSendsItAgain) {
+    for (bool bOn : {false, true}) {
+        SCOPED_TRACE(bOn ? "check on" : "check off");
+        ASSERT_TRUE(Server().Reset(true));
+        Json::Value extra(Json::objectValue);
+        extra["features"]["waiting_roll_calls"] = bOn;
+        ASSERT_TRUE(Server().ApplyClientSettings(extra));
+        Json::Value fault;
+        fault["path"] = kSubmitPath;
+        fault["mode"] = "reset_after";
+        ASSERT_TRUE(Server().SetFault(fault));
+        m_vecLost.clear();
+        Network::getInstance()->PostGetClassList(7);  // the upload follows on its connection
+        Submit();
+        ASSERT_TRUE(nettest::StepFramesUntil(*m_pBackend, [&] { return !m_vecLost.empty(); }));
+        // Off, libcurl tries once more on a fresh connection and gets the
+        // stand-in's answer to a repeat: the server was sent it twice.
+        EXPECT_EQ(RequestCount(kSubmitPath), bOn ? 1u : 2u);
+        EXPECT_EQ(m_vecLost, std::vector<bool>{bOn});
+    }
+}
+
+TEST_F(LostReply, OnlyAPendingRequestTakesAConnectionOfItsOwn) {
+    xnPostUrl* pQueue = Network::getInstance()->GetPostUrl();
+    EXPECT_FALSE(pQueue->SetOwnConnection(1)) << "nothing pending";
+    const int nId = Network::getInstance()->PostGetClassList(7);
+    EXPECT_TRUE(pQueue->SetOwnConnection(nId));
+    EXPECT_FALSE(pQueue->SetOwnConnection(nId + 1));
 }
 
 TEST_F(LostReply, AnAnswerFromTheCacheSentNothing) {

@@ -285,6 +285,28 @@ TEST_F(WaitingRollCallsTest, ALostAnswerThenTheTeacherSaysAnotherRollCallSendsIt
     EXPECT_FALSE(SentWithoutAnswer::IsMarked(strKey));
 }
 
+TEST_F(WaitingRollCallsTest, AnAnswerLostAfterAnotherUploadIsNotSentAgainBehindTheTeachersBack) {
+    SaveWaiting("gate");
+    Clock::advance(60);
+    const std::string strSecond = SaveWaiting("hall");
+    // The second upload would go on the first one's connection, and libcurl
+    // sends a request again by itself when such a connection breaks.
+    ASSERT_TRUE(m_pServer->SetFault(R"([{"path":"/api/api2/submitTouristCheckIn","mode":"delay","seconds":0},)"
+                                    R"( {"path":"/api/api2/submitTouristCheckIn","mode":"reset_after"}])"));
+    Open();
+    TapUpload();
+    ASSERT_TRUE(StepUntil([&] { return AlertTagged(kUploadAlertTag) != nullptr && RunOver(); }));
+    EXPECT_EQ(Sent(), 2u) << "each once";
+    EXPECT_TRUE(SentWithoutAnswer::IsMarked(strSecond));
+    Answer(AlertTagged(kUploadAlertTag), CCAlert::kConfirmTag);
+    CCAlert* pQuestion = UploadUntilAsked();
+    ASSERT_NE(pQuestion, nullptr);
+    Answer(pQuestion, CCAlert::kConfirmTag);
+    ASSERT_TRUE(StepUntil([&] { return WaitingCount() == 0 && RunOver(); }));
+    EXPECT_EQ(Sent(), 2u);
+    EXPECT_EQ(ServerRollCalls(TodayDate()).size(), 2u);
+}
+
 TEST_F(WaitingRollCallsTest, TheMarkOutlivesARestart) {
     SaveWaiting("gate");
     Open();
