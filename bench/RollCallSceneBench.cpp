@@ -4,7 +4,10 @@
 // 1000 members with every beacon heard: the pump with the bridge's summary,
 // matching, the refresh every 30th frame and, once a second, one member set
 // by hand and so one redraw. Besides the time, each redraw reports the
-// textures and the heap allocations it makes.
+// textures and the heap allocations it makes. The frame and the 0.5 s refresh
+// on their own run with the screen's additions of the settings file's
+// features section switched off and on (second argument 0 and 1), so their
+// cost is one ratio of one run; so does one redraw in roll-call mode.
 //
 // The allocations are counted by replacing the global operator new of this
 // program: one thread-local increment per allocation, so the other
@@ -28,6 +31,7 @@
 #include "core/JsonUtil.h"
 #include "core/LocalizedString.h"
 #include "core/sqliteDB.h"
+#include "support/TestFiles.h"
 #include "engine/backend/HeadlessBackend.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
@@ -114,9 +118,19 @@ public:
     }
     bool IsUsable() const { return !m_strDir.empty() && sqliteDB::Share()->IsOpen(); }
 
+    // The screen's additions (banner, last heard, tag marks) on or off, for
+    // the screens opened from now on.
+    static void SwitchFeatures(bool bOn) {
+        Json::Value root;
+        JsonUtil::ParseText(testfiles::ReadText(QT_PROJECT_DIR "/config/settings.json").c_str(), root);
+        for (const char* pszKey : {"silent_scanner", "last_heard", "tag_check"}) root["features"][pszKey] = bOn;
+        Configuration::Share()->LoadText(JsonUtil::WriteCompact(root));
+    }
+
     // n members, names of a realistic length, every fifth with a remark,
-    // each with a beacon; the screen in team-assistant mode on the stage.
-    RollCallScene* Open(int n) {
+    // each with a beacon; the screen in team-assistant mode (or roll-call
+    // mode) on the stage.
+    RollCallScene* Open(int n, bool bMode = false) {
         Json::Value tourists(Json::arrayValue), students(Json::arrayValue);
         for (int i = 0; i < n; ++i) {
             Json::Value tourist(Json::objectValue);
@@ -139,7 +153,7 @@ public:
         sqliteDB::Share()->setStringForKey(GetTouristByClassKey("12").c_str(), JsonUtil::WriteCompact(reply));
         sqliteDB::Share()->setStringForKey(GetStuByClassKey("12").c_str(), JsonUtil::WriteCompact(students));
         RollCallScene* pScreen = RollCallScene::create();
-        pScreen->SetMode(false);
+        pScreen->SetMode(bMode);
         pScreen->SetGroupID(kClass, "六甲 動物園校外教學");
         engine::Director::instance().pushScene(pScreen);
         m_backend.step(1);
@@ -189,9 +203,41 @@ void BM_RedrawList(benchmark::State& state) {
 }
 BENCHMARK(BM_RedrawList)->Arg(40)->Arg(1000)->Arg(5000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
+// One redraw at n members in roll-call mode with the additions off and on:
+// half absent and heard near minutes ago (their last-heard texts), every
+// tenth tag never heard (its mark, and the absent header's count).
+void BM_RedrawListMarks(benchmark::State& state) {
+    engine::Clock::setManual(1700000000.0);
+    {
+        ScreenWorld world;
+        if (!world.IsUsable()) return state.SkipWithError("no writable scratch store");
+        const int n = static_cast<int>(state.range(0));
+        ScreenWorld::SwitchFeatures(state.range(1) != 0);
+        RollCallScene* pScreen = world.Open(n, true);
+        MixStates(pScreen);
+        const int64_t nNow = engine::Clock::nowSeconds();
+        int i = 0;
+        for (const auto& pClient : pScreen->GetModel()->GetClients()) {
+            pClient->m_hearing.m_bHeard = i % 10 != 4;
+            pClient->m_hearing.m_nLastNear = pClient->m_hearing.m_bHeard ? nNow - 20 - i % 280 : 0;
+            ++i;
+        }
+        pScreen->UpdateClientData();
+        engine::AutoreleasePool::instance().drain();
+        for (auto _ : state) {
+            pScreen->UpdateClientData();
+            engine::AutoreleasePool::instance().drain();
+        }
+        state.SetItemsProcessed(state.iterations() * n);
+    }
+    engine::Clock::useSystemTime();
+}
+BENCHMARK(BM_RedrawListMarks)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMillisecond);
+
 // Frames of the screen at n members, every beacon heard near once a second
 // (the reports arrive on platform threads, so they are made off the clock).
 void BM_RollCallFrame(benchmark::State& state) {
+    const bool bFeatures = state.range(1) != 0;
     // The bridge remembers when it last summarised; a run that starts the
     // clock again must start the bridge again too.
     ObjCalls::ResetAll();
@@ -201,6 +247,7 @@ void BM_RollCallFrame(benchmark::State& state) {
         ScreenWorld world;
         if (!world.IsUsable()) return state.SkipWithError("no writable scratch store");
         const int n = static_cast<int>(state.range(0));
+        ScreenWorld::SwitchFeatures(bFeatures);
         RollCallScene* pScreen = world.Open(n);
         engine::NotificationCenter::instance().post("OBJCALLS_BLE_STATE", engine::NotificationPayload::text("5"));
         std::vector<std::string> vecReports;
@@ -231,6 +278,45 @@ void BM_RollCallFrame(benchmark::State& state) {
     ObjCalls::ResetAll();
     engine::Clock::useSystemTime();
 }
-BENCHMARK(BM_RollCallFrame)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RollCallFrame)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMicrosecond);
+
+// The 0.5 s refresh at n members in roll-call mode with nothing to redraw:
+// half present by hand, half absent and heard near 20 s to 5 min ago, every
+// tenth tag never heard. With the additions on, every absent member's
+// last-heard text is brought up to date (about half of them change each
+// second) and the tags' marks are checked, in place.
+void BM_RollCallRefresh(benchmark::State& state) {
+    engine::Clock::setManual(1700000000.0);
+    {
+        ScreenWorld world;
+        if (!world.IsUsable()) return state.SkipWithError("no writable scratch store");
+        const int n = static_cast<int>(state.range(0));
+        ScreenWorld::SwitchFeatures(state.range(1) != 0);
+        RollCallScene* pScreen = world.Open(n, true);
+        const int64_t nStart = engine::Clock::nowSeconds();
+        int i = 0;
+        for (const auto& pClient : pScreen->GetModel()->GetClients()) {
+            pClient->m_nState = i % 2 ? ROLLCALL_STATE_PRESENT : ROLLCALL_STATE_ABSENT;
+            pClient->m_bManual = true;  // no timeout redraws the list
+            pClient->m_hearing.m_bHeard = i % 10 != 4;
+            pClient->m_hearing.m_nLastNear = pClient->m_hearing.m_bHeard ? nStart - 20 - i % 280 : 0;
+            ++i;
+        }
+        pScreen->UpdateClientData();
+        engine::AutoreleasePool::instance().drain();
+        long nRefresh = 0;
+        for (auto _ : state) {
+            // A minute of refreshes, over and over, so the texts keep a
+            // realistic mix of seconds and minutes.
+            engine::Clock::setManual(1700000000.0 + 0.5 * static_cast<double>(nRefresh % 120));
+            pScreen->ReflashUpdate(0.5f);
+            ++nRefresh;
+        }
+        state.counters["absent"] = pScreen->GetModel()->GetOfflineCount();
+        state.SetItemsProcessed(state.iterations() * n);
+    }
+    engine::Clock::useSystemTime();
+}
+BENCHMARK(BM_RollCallRefresh)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -36,6 +36,10 @@ struct BridgeState {
     // Outside the mutex: written and read on the main thread, atomic so a
     // platform thread may still ask.
     std::atomic<int> m_nBleState{0};
+    // Every report that reached the entry point, registered beacon or not,
+    // and when the latest one came: whether the scanner still hears anything.
+    std::atomic<uint64_t> m_nReports{0};
+    std::atomic<int64_t> m_nLastReportTime{0};
     std::atomic<std::thread::id> m_mainThread{};
 };
 

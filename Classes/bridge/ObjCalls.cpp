@@ -65,6 +65,8 @@ void ObjCalls::ResetAll() {
         state.m_strStoreDir.clear();
     }
     state.m_nBleState.store(0);
+    state.m_nReports.store(0);
+    state.m_nLastReportTime.store(0);
     state.m_mainThread.store(std::thread::id());
     g_ar_width = 1280;
     g_ar_height = 720;

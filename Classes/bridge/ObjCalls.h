@@ -9,6 +9,7 @@
 // everything else here is used on the main thread only.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -113,6 +114,10 @@ public:
     // What the bcReturn entry point does with a report: logs it, then stores it.
     static void BeaconReport(const char* pszReport);
     static size_t GetBeaconCount();  // registered identifiers (tests, benchmarks)
+    // Reports that reached the entry point since the process started, and the
+    // whole second of the latest (0 before the first). Any thread may ask.
+    static uint64_t GetReportCount();
+    static int64_t GetLastReportTime();
     // A copy of one record, looked up without regard to case (tests).
     static bool FindBeacon(const std::string& strId, iBeaconData& out);
 

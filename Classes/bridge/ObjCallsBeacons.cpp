@@ -170,6 +170,10 @@ void ObjCalls::GetBeaconsInfo(const char* pszText) {
 
 void ObjCalls::BeaconReport(const char* pszReport) {
     if (!pszReport) return;
+    // Counted before anything is judged: a report the table drops still
+    // shows that the scanner is alive.
+    Bridge().m_nLastReportTime.store(engine::Clock::nowSeconds());
+    Bridge().m_nReports.fetch_add(1);
     BridgeLog::Write(BridgeLog::kDebug, "text = %s", pszReport);
     GetBeaconsInfo(pszReport);
 }
@@ -178,6 +182,10 @@ size_t ObjCalls::GetBeaconCount() {
     std::lock_guard<std::mutex> lock(Bridge().m_mutex);
     return Bridge().m_mapBeacons.size();
 }
+
+uint64_t ObjCalls::GetReportCount() { return Bridge().m_nReports.load(); }
+
+int64_t ObjCalls::GetLastReportTime() { return Bridge().m_nLastReportTime.load(); }
 
 bool ObjCalls::FindBeacon(const std::string& strId, iBeaconData& out) {
     std::lock_guard<std::mutex> lock(Bridge().m_mutex);

@@ -6,10 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <sstream>
 
 #include "bridge/JniHelper.h"
 
@@ -135,20 +132,6 @@ BeaconDelivery DeliveryOf(const Json::Value& entry) {
 
 // ---- the end of the process ----------------------------------------------------
 
-// The launcher's --out folder, read from this process's own command line (the
-// JVM's), so the flow need not be told again where its pictures go.
-std::string OutDirectory() {
-    std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
-    const std::string strAll((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
-    std::vector<std::string> vecArgs;
-    std::istringstream stream(strAll);
-    for (std::string strArg; std::getline(stream, strArg, '\0');) vecArgs.push_back(strArg);
-    for (size_t i = 0; i + 1 < vecArgs.size(); ++i) {
-        if (vecArgs[i] == "--out") return vecArgs[i + 1];
-    }
-    return "out";
-}
-
 // Written beside and renamed into place, so the runner never reads half a line.
 bool WriteResumeFile(const std::string& strDirectory, int nLine) {
     const std::string strPath = strDirectory + "/resume";
@@ -217,8 +200,8 @@ bool FlowOutside::ReadServerData(Json::Value& data, std::string& strError) {
     return CallControl("GET", "data", "", strReply, strError) && ParseJson(strReply, data, strError);
 }
 
-void FlowOutside::KillAndResumeAt(int nLine) {
-    if (!WriteResumeFile(OutDirectory(), nLine)) std::fprintf(stderr, "flow: the resume file cannot be written\n");
+void FlowOutside::KillAndResumeAt(const std::string& strOutDirectory, int nLine) {
+    if (!WriteResumeFile(strOutDirectory, nLine)) std::fprintf(stderr, "flow: the resume file cannot be written\n");
     std::fflush(stdout);
     std::fflush(stderr);
     ::kill(::getpid(), SIGKILL);

@@ -31,6 +31,7 @@ public:
     // The stand-in's whole data set (its test controls' data read).
     static bool ReadServerData(Json::Value& data, std::string& strError);
     // Tells the runner to start the application again at line nLine of the
-    // flow, then ends this process with SIGKILL: nothing more runs in it.
-    static void KillAndResumeAt(int nLine);
+    // flow (in the resume file of the flow's out folder), then ends this
+    // process with SIGKILL: nothing more runs in it.
+    static void KillAndResumeAt(const std::string& strOutDirectory, int nLine);
 };

@@ -119,7 +119,7 @@ bool FlowPlayer::PlayStep(const FlowStep& step) {
             DrawPendingScreen();
             std::fflush(stdout);
             const std::vector<FlowStep>& vecSteps = m_script.GetSteps();
-            m_world.KillAndResumeAt(vecSteps[static_cast<size_t>(m_pStep - vecSteps.data()) + 1].nLine);
+            m_world.KillAndResumeAt(m_strOut, vecSteps[static_cast<size_t>(m_pStep - vecSteps.data()) + 1].nLine);
             return Fail("the process ended by the kill", "it is still running");
         }
         case FlowStepKind::Wait: return WaitSeconds(step.fSeconds);

@@ -20,7 +20,7 @@ public:
     virtual bool SetDeviceOnline(bool bOnline, std::string& strError) = 0;
     virtual bool QueueServerFaults(const std::string& strJson, std::string& strError) = 0;
     virtual bool ReadServerData(Json::Value& data, std::string& strError) = 0;
-    virtual void KillAndResumeAt(int nLine) = 0;
+    virtual void KillAndResumeAt(const std::string& strOutDirectory, int nLine) = 0;
 };
 
 class FlowOutsideWorld : public FlowWorld {
@@ -38,5 +38,7 @@ public:
     bool ReadServerData(Json::Value& data, std::string& strError) override {
         return FlowOutside::ReadServerData(data, strError);
     }
-    void KillAndResumeAt(int nLine) override { FlowOutside::KillAndResumeAt(nLine); }
+    void KillAndResumeAt(const std::string& strOutDirectory, int nLine) override {
+        FlowOutside::KillAndResumeAt(strOutDirectory, nLine);
+    }
 };

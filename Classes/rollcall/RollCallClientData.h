@@ -15,6 +15,13 @@ enum {
     ROLLCALL_STATE_ABSENT = 2,
 };
 
+// What the screen heard of a member's beacon since it opened; kept across a
+// reload of the class for the same beacon.
+struct stBeaconHearing {
+    bool m_bHeard = false;     // named by a detection list, near or not
+    int64_t m_nLastNear = 0;   // seconds since 1970 of the latest near detection; 0 never
+};
+
 struct RollCallClientData {
     explicit RollCallClientData(int32_t nId = 0) : m_nId(nId) {}
 
@@ -29,6 +36,7 @@ struct RollCallClientData {
     int32_t blin = 0;              // > 0: the blinking warning icon is shown
     bool m_bLocked = false;        // locked present by the lock button
     bool playWarning = false;      // start the warning sound at the next redraw
+    stBeaconHearing m_hearing;
 };
 
 // Owned members in the order of the tourist list.

@@ -57,7 +57,22 @@ Label* RollCallListCache::Text(int nSlot, const std::string& strText, float fFon
     return Detached(refLabel.get());
 }
 
+Label* RollCallListCache::MemberText(int nMemberId, const std::string& strText, float fFontSize) {
+    KeptText& kept = m_mapMemberTexts[nMemberId];
+    if (!kept.refLabel) kept.refLabel = Label::createWithSystemFont(strText, kSystemFont, fFontSize);
+    kept.refLabel->setString(strText);
+    kept.refLabel->setSystemFontSize(fFontSize);
+    if (kept.nGeneration != m_nGeneration) ++m_nDrawnMemberTexts;
+    kept.nGeneration = m_nGeneration;
+    return Detached(kept.refLabel.get());
+}
+
 void RollCallListCache::EndRedraw() {
+    if (m_mapMemberTexts.size() > m_nDrawnMemberTexts) {
+        for (auto it = m_mapMemberTexts.begin(); it != m_mapMemberTexts.end();)
+            it = it->second.nGeneration == m_nGeneration ? std::next(it) : m_mapMemberTexts.erase(it);
+    }
+    m_nDrawnMemberTexts = 0;
     // Sweeping costs a walk over every caption, so only when members left.
     if (m_mapCaptions.size() > m_nDrawnCaptions) {
         for (auto it = m_mapCaptions.begin(); it != m_mapCaptions.end();)

@@ -32,7 +32,10 @@ public:
     engine::Scale9Sprite* NewBox(const char* pszName, float fWidth, float fHeight);
 
     // Starts a redraw: captions handed out from now on belong to it.
-    void BeginRedraw() { ++m_nGeneration; }
+    void BeginRedraw() {
+        ++m_nGeneration;
+        m_nDrawnMemberTexts = 0;
+    }
     // The caption of the member for this redraw, detached from the previous
     // list: the kept label while name and remark are the same, else a new
     // one made from "name", or "name\nremark" when the remark is not empty.
@@ -42,10 +45,16 @@ public:
     // the kept label of the slot with its text set, detached from the
     // previous list.
     engine::Label* Text(int nSlot, const std::string& strText, float fFontSize);
-    // Ends a redraw: captions of members no longer drawn are let go.
+    // A second label of the member's cell (how long ago it was last heard),
+    // kept like a caption: detached, with its text set, which renders only
+    // when the text changed. Handed out during a redraw or between redraws.
+    engine::Label* MemberText(int nMemberId, const std::string& strText, float fFontSize);
+    // Ends a redraw: captions and member texts of members no longer drawn
+    // are let go.
     void EndRedraw();
 
     size_t CaptionCount() const { return m_mapCaptions.size(); }
+    size_t MemberTextCount() const { return m_mapMemberTexts.size(); }
 
 private:
     struct KeptCaption {
@@ -61,6 +70,12 @@ private:
     std::map<std::string, engine::RefPtr<engine::SpriteFrame>, std::less<>> m_mapFrames;
     std::unordered_map<int, KeptCaption> m_mapCaptions;
     std::unordered_map<int, engine::RefPtr<engine::Label>> m_mapTexts;
+    struct KeptText {
+        engine::RefPtr<engine::Label> refLabel;
+        uint64_t nGeneration = 0;
+    };
+    std::unordered_map<int, KeptText> m_mapMemberTexts;
+    size_t m_nDrawnMemberTexts = 0;
     uint64_t m_nGeneration = 0;
     size_t m_nDrawnCaptions = 0;
 };

@@ -13,6 +13,7 @@
 #include "net/CacheKeys.h"
 #include "net/Network.h"
 #include "engine/notify/NotificationCenter.h"
+#include "rollcall/HearingRules.h"
 #include "rollcall/TimeoutLevel.h"
 
 std::function<void()> RollCallModel::s_bleCheckHook;
@@ -124,8 +125,33 @@ void RollCallModel::LoadData() {
 }
 
 void RollCallModel::ReleaseClients() {
+    KeepHearings();
     m_vecClients.clear();
     RebuildIndexes();
+}
+
+// A reload of the class (after the tourist settings were saved) makes every
+// member again; what was heard of a beacon belongs to the beacon, so it comes
+// back to whichever member still carries it.
+void RollCallModel::KeepHearings() {
+    std::string strLower;
+    for (const auto& pClient : m_vecClients) {
+        if (pClient->m_strBeaconId.empty()) continue;
+        LowerInto(pClient->m_strBeaconId.data(), pClient->m_strBeaconId.size(), strLower);
+        m_mapHearings[strLower] = pClient->m_hearing;
+    }
+}
+
+void RollCallModel::RestoreHearing(RollCallClientData& client) const {
+    if (m_mapHearings.empty()) return;
+    std::string strLower;
+    LowerInto(client.m_strBeaconId.data(), client.m_strBeaconId.size(), strLower);
+    auto it = m_mapHearings.find(strLower);
+    if (it == m_mapHearings.end()) return;
+    // Merged rather than copied: a student list may also arrive for members
+    // that were heard since the reload.
+    client.m_hearing.m_bHeard = client.m_hearing.m_bHeard || it->second.m_bHeard;
+    client.m_hearing.m_nLastNear = std::max(client.m_hearing.m_nLastNear, it->second.m_nLastNear);
 }
 
 void RollCallModel::RebuildIndexes() {
@@ -223,6 +249,7 @@ void RollCallModel::ReadStudent(const Json::Value& student) {
     pClient->m_bManual = false;
     pClient->m_strBeaconId = JsonUtil::GetString(student, "uuid") + ":" + JsonUtil::GetString(student, "major") + ":" +
                              JsonUtil::GetString(student, "minor");
+    RestoreHearing(*pClient);
 }
 
 // ---------------------------------------------------------------- scanning
@@ -337,6 +364,7 @@ void RollCallModel::ParseDetections(const char* pszDetections) {
 
 void RollCallModel::ApplyDetection(const Match& match, int64_t nNow) {
     RollCallClientData* pClient = match.pClient;
+    HearingRules::NoteDetection(*pClient, IsNear(match.nDis), nNow);
     if (IsNear(match.nDis))
         pClient->m_nLastNearTime = nNow;
     else if (IsPastLevel(nNow, pClient->m_nLastNearTime))

@@ -112,6 +112,8 @@ private:
 
     void Observe();
     void ReleaseClients();
+    void KeepHearings();
+    void RestoreHearing(RollCallClientData& client) const;
     // Rebuilds both lookups from the list in list order, so each key maps to
     // its first member; drops a selection that left the list and the
     // remembered detections, which point into the list.
@@ -146,6 +148,10 @@ private:
     // are dropped as soon as the tourist reply has been read.
     std::unordered_map<int, RollCallClientData*> m_mapById;
     std::unordered_map<std::string, RollCallClientData*> m_mapByBeacon;
+
+    // What was heard of each beacon (lower case) before the class was last
+    // loaded again.
+    std::unordered_map<std::string, stBeaconHearing> m_mapHearings;
 
     std::string m_strLastDetections;  // the text the matches were parsed from
     uint64_t m_nPumpDetections = 0;   // or the version of the pump's list they were taken from

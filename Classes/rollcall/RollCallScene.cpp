@@ -54,9 +54,15 @@ bool RollCallScene::init() {
     // this screen's own BLE check must be answered.
     CCObjCalls::Create();
     // Both go on while another screen is pushed over this one.
-    schedule([](float fDelta) { CCObjCalls::EventUpdate(fDelta); }, 0, kPumpKey);
+    schedule(
+        [this](float fDelta) {
+            CCObjCalls::EventUpdate(fDelta);
+            UpdateSilentBanner();  // goes as soon as a report arrives
+        },
+        0, kPumpKey);
     schedule([this](float fDelta) { ReflashUpdate(fDelta); }, kRefreshInterval, kRefreshKey);
     m_nRange = kNearRange;
+    ReadFeatures();
     return true;
 }
 
@@ -70,6 +76,7 @@ RollCallScene::~RollCallScene() {
 void RollCallScene::SetMode(bool bMode) {
     m_bMode = bMode;
     m_pModel->SetMode(bMode);
+    ReadFeatures();  // the tag check depends on the mode
 }
 
 void RollCallScene::SetGroupID(int nClassId, std::string strName) {
@@ -91,6 +98,7 @@ void RollCallScene::UpdateLabels() {
 void RollCallScene::ReflashUpdate(float fDelta) {
     UpdateLabels();
     m_pModel->ReflashUpdate(fDelta);
+    UpdateCellMarks();
 }
 
 // ---------------------------------------------------------------- loading and alerts
@@ -222,5 +230,6 @@ void RollCallScene::onUadateSettingCallback(const char*) { UpdateUi(); }
 
 void RollCallScene::UpdateUi() {
     if (m_pContainer) m_pContainer->removeChildByTag(kListMenuTag);
+    DropCellMarks();  // they point at the members the reload releases
     m_pModel->LoadData();
 }

@@ -6,10 +6,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/RefPtr.h"
 #include "engine/input/Listeners.h"
 #include "engine/nodes/Label.h"
+#include "engine/nodes/Scale9Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemSprite.h"
@@ -17,6 +19,7 @@
 #include "core/LocalizedString.h"
 #include "rollcall/RollCallListCache.h"
 #include "rollcall/RollCallModel.h"
+#include "rollcall/ScannerWatch.h"
 #include "ui/ErrorHandleScene.h"
 
 class SettingLevelTimeLayer;
@@ -30,6 +33,11 @@ public:
     static constexpr int kListMenuTag = 1;    // in the list container
     static constexpr int kWarningIconTag = 1212;
     static constexpr int kLevelPickerTag = 999;
+    static constexpr int kSilentBannerTag = 13;  // over the list while the scanner hears nothing
+    static constexpr int kLastHeardTag = 1213;   // on a cell: how long ago it was last heard near
+    static constexpr int kNotHeardIconTag = 1214; // on a cell: its tag was never heard
+    static constexpr int kLastHeardPlateTag = 1215; // on a cell: behind the last-heard text
+    static constexpr int kNotHeardGroupTag = 21;  // on the absent header: mark and number of tags never heard
     // Alert tags.
     static constexpr int kAlertPlain = 0;
     static constexpr int kAlertLeave = 4;       // confirming it leaves the screen
@@ -113,6 +121,10 @@ public:
     // The near and far switch items, in the order near on, near off, far on, far off.
     engine::MenuItemSprite* GetSwitch(int nIndex) const { return m_pSwitches[nIndex]; }
     const RollCallListCache& GetListCache() const { return m_cache; }
+    // The scanner banner (null when switched off) and the absent header's
+    // number of members never heard (null without the tag check).
+    engine::Node* GetSilentBanner() const { return m_pSilentBanner; }
+    engine::Label* GetNotHeardLabel() const { return m_pNotHeardLabel; }
 
 protected:
     friend struct engine::Factory;
@@ -126,7 +138,7 @@ private:
     // member shows the warning.
     float DrawClients(engine::Menu* pMenu, int nState, const char* pszCell, float fStartY, bool& bWarning);
     void DrawClient(engine::Menu* pMenu, RollCallClientData& client, const char* pszCell, engine::Vec2 centre,
-                    bool& bWarning);
+                    bool bLastRow, bool& bWarning);
     float DrawSectionHeader(engine::Menu* pMenu, const char* pszBar, const char* pszTitleKey, int nCount,
                             int nSlot, float fY);
 
@@ -139,6 +151,37 @@ private:
     void AddListArea();
     void ShowSwitch(bool bNear);
     void UpdateLabels();
+
+    // ---- what the screen tells about the beacons beyond present and absent
+    // (each switched in the settings file)
+    struct CellMarks {
+        RollCallClientData* pClient;
+        engine::MenuItemSprite* pItem;
+        engine::Label* pLastHeard;  // null until the member was heard near
+        engine::Scale9Sprite* pPlate;  // behind the text when it stands on the cell
+        engine::Node* pNotHeard;    // null once the tag was heard
+        float fBelowCaption;        // where the last-heard text hangs from
+        float fCovered;             // below this the cell is hidden by what is drawn after it
+        int64_t nShownNear = 0;     // the last near time the text was made for
+        int64_t nTextUntil = 0;     // when that text reads differently
+    };
+    void ReadFeatures();
+    void AddSilentBanner();
+    void UpdateSilentBanner();
+    // fCovered: in the cell's own coordinates, where what is drawn after the
+    // cell starts to hide it.
+    void AddCellMarks(engine::MenuItemSprite* pItem, RollCallClientData& client, engine::Label* pCaption,
+                      float fCovered);
+    engine::Label* AddLastHeard(CellMarks& marks, int64_t nNow);
+    void PlaceLastHeard(CellMarks& marks);
+    void FitPlate(const CellMarks& marks);
+    void UpdateLastHeard(CellMarks& marks, int64_t nNow, bool bClockWentBack);
+    void AddNotHeardCount(engine::Node* pBar, engine::Label* pCount);
+    void SetNotHeardCount(int nCount);
+    // Every 0.5 s, without rebuilding the list: the last-heard texts tick and
+    // marks of tags heard at last go.
+    void UpdateCellMarks();
+    void DropCellMarks();
 
     void SubmitWithLocation(const std::string& strLocation);
     void AddAlert(CCAlert* pAlert, int nTag);
@@ -163,6 +206,17 @@ private:
     SettingLevelTimeLayer* m_pLevelPicker = nullptr;
     engine::RefPtr<engine::KeyListener> m_refKeys;
     RollCallListCache m_cache;
+
+    bool m_bSilentScanner = false;
+    bool m_bLastHeard = false;
+    bool m_bTagCheck = false;  // and in roll-call mode
+    ScannerWatch m_scannerWatch;
+    engine::Node* m_pSilentBanner = nullptr;
+    engine::RefPtr<engine::TouchListener> m_refBannerTouches;
+    engine::Label* m_pNotHeardLabel = nullptr;
+    engine::Node* m_pNotHeardIcon = nullptr;
+    std::vector<CellMarks> m_vecMarks;
+    int64_t m_nMarksTime = 0;  // the clock at the last update of the marks
 };
 
 template <class TSettings>

@@ -40,6 +40,7 @@ void RollCallScene::createMenu() {
     AddBottomBar(pMenu);
     addChild(pMenu);  // after the bars, so the buttons are drawn on them
     AddListArea();
+    AddSilentBanner();
 }
 
 void RollCallScene::AddBackground() {

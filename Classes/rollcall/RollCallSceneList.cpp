@@ -77,6 +77,7 @@ void RollCallScene::UpdateClientData() {
     pMenu->setScollViewRect(m_pScrollView->worldBoundingBox());
 
     m_cache.BeginRedraw();
+    DropCellMarks();
     bool bAbsentWarning = false, bPresentWarning = false;
     DrawSectionHeader(pMenu, "ms_named_type_bar01.png", "rollcall_no_attend", m_pModel->GetOfflineCount(),
                       kAbsentTitleSlot, kFirstHeaderY);
@@ -130,18 +131,21 @@ float RollCallScene::DrawSectionHeader(Menu* pMenu, const char* pszBar, const ch
     pCount->setAnchorPoint(Vec2(1, 0.5f));
     pCount->setPosition(fWidth - kHeaderCountInset, kHeaderHeight / 2);
     pBar->addChild(pCount);
+    if (nSlot == kAbsentTitleSlot) AddNotHeardCount(pBar, pCount);
     return fY;
 }
 
 float RollCallScene::DrawClients(Menu* pMenu, int nState, const char* pszCell, float fStartY, bool& bWarning) {
     const float fPitch = ColumnPitch();
+    const int nInSection = nState == ROLLCALL_STATE_ABSENT ? m_pModel->GetOfflineCount() : m_pModel->GetOnlineCount();
+    const int nLastRow = nInSection > 0 ? (nInSection - 1) / kColumns : 0;
     int nDrawn = 0;
     for (const auto& pClient : m_pModel->GetClients()) {
         if (pClient->m_nState != nState) continue;
         const int nColumn = nDrawn % kColumns, nRow = nDrawn / kColumns;
         const Vec2 centre(fPitch / 2 + kListMargin / 2 + fPitch * nColumn,
                           fStartY - kFirstRowBelowStart - kRowPitch * nRow);
-        DrawClient(pMenu, *pClient, pszCell, centre, bWarning);
+        DrawClient(pMenu, *pClient, pszCell, centre, nRow == nLastRow, bWarning);
         ++nDrawn;
     }
     const int nRows = (nDrawn + kColumns - 1) / kColumns;
@@ -149,7 +153,7 @@ float RollCallScene::DrawClients(Menu* pMenu, int nState, const char* pszCell, f
 }
 
 void RollCallScene::DrawClient(Menu* pMenu, RollCallClientData& client, const char* pszCell, Vec2 centre,
-                               bool& bWarning) {
+                               bool bLastRow, bool& bWarning) {
     Node* pCell = m_cache.NewSprite(pszCell);
     if (!pCell) {
         pCell = Node::create();
@@ -185,8 +189,14 @@ void RollCallScene::DrawClient(Menu* pMenu, RollCallClientData& client, const ch
             pItem->addChild(pLock);
         }
     }
-    if (Label* pCaption = m_cache.Caption(client.m_nId, client.m_strName, client.m_strDesc, MakeCaption)) {
+    Label* pCaption = m_cache.Caption(client.m_nId, client.m_strName, client.m_strDesc, MakeCaption);
+    if (pCaption) {
         pCaption->setPosition(cell.width / 2, cell.height / 2 - kCaptionBelowCentre);
         pItem->addChild(pCaption);
     }
+    // What lies below the cell covers its lower part: the next row's cells,
+    // or after the last row the next section's header.
+    const float fNextHeaderTop = centre.y - (kRowPitch - kFirstRowBelowStart) - kHeaderBelowCells + kHeaderHeight / 2;
+    const float fCovered = bLastRow ? fNextHeaderTop : centre.y - kRowPitch + cell.height / 2;
+    AddCellMarks(pItem, client, pCaption, fCovered - (centre.y - cell.height / 2));
 }

@@ -28,7 +28,7 @@ public:
     bool SetDeviceOnline(bool, std::string&) override { return true; }
     bool QueueServerFaults(const std::string&, std::string&) override { return true; }
     bool ReadServerData(Json::Value&, std::string&) override { return false; }
-    void KillAndResumeAt(int nLine) override { nResumeLine = nLine; }
+    void KillAndResumeAt(const std::string&, int nLine) override { nResumeLine = nLine; }
 
     int nSteppedClocks = 0;
     long nAdvances = 0;

@@ -75,6 +75,7 @@ const Picture kPictures[] = {
     {"class_select.png", 600, 66},                // list items 75 apart
     {"icon-warning.png", 144, 144},               // drawn at half scale over an avatar
     {"input_box_02.png", 60, 36},                 // nine-slice, 220 x 36 and up
+    {"last_heard_plate.png", 60, 30},             // nine-slice, as wide as the text and 30 high
     {"login_bg.png", 640, 1136},                  // scaled to the window width
     {"login_btm.png", 280, 60},                   // centred at height 90 of the login panel
     {"login_logo_KT.png", 360, 400},              // hangs from the top of the login screen
@@ -96,8 +97,10 @@ const Picture kPictures[] = {
     {"pannel_dialogue.png", 96, 96},              // nine-slice, W x 310 and up
     {"powered_by_VEK_bar.png", 96, 36},           // nine-slice, W x 40
     {"powered_by_vek.png", 200, 26},              // inside the 40-high footer bar
+    {"scanner_silent_banner.png", 216, 63},       // nine-slice, W x 64 over the roll-call list
     {"skid_select_box_off.png", 36, 36},          // keep-password box and its check mark
     {"skid_select_box_on.png", 36, 36},
+    {"tag_not_heard.png", 28, 28},                // top right corner of a member cell; absent header
     {"target_panel_select_bar01.png", 420, 54},   // date drop-down
     {"target_top_bar.png", 600, 64},              // record head; the location bar hangs 65 below its top
     {"top_back.png", 56, 56},                     // on the 72-high title bar
@@ -139,6 +142,7 @@ const TextSpot kTextSpots[] = {
     {"login_btm.png", 140, 30, kBlack},
     {"button_04.png", 120, 28, kBlack},
     {"media_btn.png", 36, 36, kBlack},
+    {"scanner_silent_banner.png", 120, 31, kBlack}, // the silent scanner's message from x 66
     {"KT_main_badge.png", 26, 26, kWhite},          // the waiting count
     {"KT_main_btm_01.png", 220, 135, kBlack},
     {"KT_main_btm_02.png", 220, 135, kBlack},
@@ -331,7 +335,7 @@ TEST_F(ResourcesTest, ThePictureSourcesAreTheTable) {
         if (entry.path().extension() == ".svg") setSources.insert(entry.path().stem().string() + ".png");
     for (const Picture& picture : kPictures) setTable.insert(picture.pszName);
     EXPECT_EQ(setSources, setTable);
-    EXPECT_EQ(setTable.size(), 56u);
+    EXPECT_EQ(setTable.size(), 59u);
 }
 
 TEST_F(ResourcesTest, TextOnAPictureStandsOutFromIt) {

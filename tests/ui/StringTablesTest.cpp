@@ -45,6 +45,7 @@ const KeyCall kKeyCalls[] = {
     {R"((?:\bLocalizedString::Share\(\)|\bg_pLocalizedString)\s*->\s*GetString)", KeyArguments::First},
     {R"(\bShowAlert)", KeyArguments::EveryLiteral},         // the roll-call model's owner: title and message keys
     {R"(\bShowNetworkAlert)", KeyArguments::First},         // the error-handling scene's network alerts
+    {R"(\bFormatHearingCount)", KeyArguments::First},       // the roll call's counted texts
 };
 
 // Every format in the tables and the values its callers pass, in their order.
@@ -55,6 +56,10 @@ const std::map<std::string, std::vector<std::string>> kFormats = {
     {"rollcall_title", {"%s"}},              // the teacher's display name
     {"rollcall_count_title", {"%d"}},        // roll calls of a class on a date
     {"download_desc2", {"%d", "%d"}},        // files done, files in all
+    {"rollcall_heard_seconds", {"%d"}},      // how long ago a member was last heard near
+    {"rollcall_heard_minutes", {"%d"}},
+    {"rollcall_heard_hours", {"%d"}},
+    {"rollcall_not_heard", {"%d"}},          // members whose tag was never heard
 };
 
 struct KeyUse {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -36,7 +37,7 @@ public:
         const engine::Size design = DesignSizeFor(window);
         engine::Director::instance().view()->setDesignResolution(
             design, design.width > 640 ? engine::ResolutionPolicy::NoBorder : engine::ResolutionPolicy::ShowAll);
-        Configuration::Share()->LoadFile(QT_PROJECT_DIR "/config/settings.json");
+        Configuration::Share()->LoadFile(SettingsPath());
         engine::FileUtils::instance().addArchive(QT_RESOURCE_DIR "/setting.zip",
                                                  Configuration::Share()->GetString("archive_password"));
         LocalizedString::Create(-1);
@@ -50,6 +51,14 @@ public:
     }
     UiWorld(const UiWorld&) = delete;
     UiWorld& operator=(const UiWorld&) = delete;
+
+    // The shipped settings, or the file $QORTRAVEL_SETTINGS names, as the
+    // application would take it (the screen tests run once more with a copy
+    // whose additions are switched off).
+    static std::string SettingsPath() {
+        const char* pszPath = std::getenv("QORTRAVEL_SETTINGS");
+        return pszPath && *pszPath ? pszPath : QT_PROJECT_DIR "/config/settings.json";
+    }
 
     engine::HeadlessBackend& Backend() { return m_backend; }
     engine::Size WinSize() const { return engine::Director::instance().winSize(); }
