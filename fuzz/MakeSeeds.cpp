@@ -134,5 +134,11 @@ int main(int argc, char** argv) {
          {std::string(1, '\0') + Gzip(strTourists), std::string(1, '\4') + "<html><body>Not Found</body></html>",
           std::string(1, '\6') + "<?xml version=\"1.0\"?><Error><Code>BlobNotFound</Code></Error>",
           std::string(1, '\0') + strTourists});
+    Seed("server_copy",
+         {Compact(R"([{"checkin_info":{"checkin_id":"1","checkin_handler":"陳美玲","checkin_time":"09:05",)"
+                  R"("checkin_result":"2/3","location":"Zoo gate"},"student_info":{"attend":[{"student_id":"101",)"
+                  R"("student_name":"A","gender":"1"},{"student_id":"102","student_name":"B","gender":"2"}],)"
+                  R"("notattend":[{"student_id":"103","student_name":"C","gender":"1"}]}}])"),
+          Compact(R"([{"checkin_info":{"checkin_time":"2016-05-04 09:05:59","location":"Zoo gate"}}])"), "[]"});
     return 0;
 }

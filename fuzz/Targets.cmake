@@ -9,4 +9,5 @@ set(QORTRAVEL_FUZZ_TARGETS
   beacon_summary:FuzzBeaconSummary.cpp:bridge
   jni_text:FuzzJniText.cpp:bridge
   rollcall_replies:FuzzRollCallReplies.cpp:rollcall
-  reply_judging:FuzzReplyJudging.cpp:net)
+  reply_judging:FuzzReplyJudging.cpp:net
+  server_copy:FuzzServerCopy.cpp:ui)

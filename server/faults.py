@@ -19,6 +19,7 @@ from replies import Reply, html_page, json_bytes
 MODES = (
     "delay",         # wait "seconds", then answer normally
     "reset",         # drop the connection with a TCP reset, no answer
+    "reset_after",   # act on the request (a roll call is stored), then drop it with a TCP reset
     "refuse",        # reset the connection before the request is read: nothing of it is processed
     "close",         # close the connection without an answer
     "html",          # an HTML error page; "status" 500 (default) or 200

@@ -278,12 +278,18 @@ class Handler(BaseHTTPRequestHandler):
             return
 
         reply = None
-        if fault is None or fault.mode in faults.FROM_NORMAL:
+        # reset_after: the request takes effect; only its answer is lost on the way.
+        if fault is None or fault.mode in faults.FROM_NORMAL or fault.mode == "reset_after":
             try:
                 reply = self._route(request)
             except Exception:
                 traceback.print_exc()
                 reply = failure("internal error", 500)
+        if fault is not None and fault.mode == "reset_after":
+            self._drop(reset=True)
+            if entry is not None:
+                entry["status"] = None
+            return
         if fault is not None:
             reply = faults.answer(fault, reply)
         if entry is not None:

@@ -438,6 +438,17 @@ class Faults(Case):
             self.classes()
         self.assertEqual(self.classes()[0], 200)
 
+    def test_reset_after_acting(self):
+        body = "teacher_id=7&class_id=12&time=1462323900&location=lost&student_status[101]=1"
+        self.fault(path="/api/api2/submitTouristCheckIn", mode="reset_after")
+        with self.assertRaises(ConnectionResetError):
+            post("/api/api2/submitTouristCheckIn", body)
+        day = time.strftime("%Y-%m-%d", time.localtime(1462323900))
+        _, details = api("getTouristCheckInDetail", "date=%s&class_id=12" % day)
+        self.assertIn("lost", [d["checkin_info"]["location"] for d in details])
+        _, again = api("submitTouristCheckIn", body)
+        self.assertIs(again["duplicate"], True)
+
     def test_html_pages(self):
         for status in (500, 200):
             self.fault(mode="html", status=status)

@@ -16,6 +16,13 @@ namespace {
 
 const char* const kUpdateKey = "networkUpdate";
 
+// A request given up unsent, or one whose body did not get out whole, cannot
+// have been acted on; one that broke off after that may have been.
+bool IsLostAfterSending(const xnPostUrlData& request) {
+    if (request.m_eCurlCode == CURLE_OK || request.m_eCurlCode == CURLE_ABORTED_BY_CALLBACK) return false;
+    return !request.m_strBody.empty() && request.m_nBodySent >= static_cast<int64_t>(request.m_strBody.size());
+}
+
 }  // namespace
 
 engine::RefPtr<Network> Network::s_refInstance;
@@ -101,7 +108,10 @@ void Network::Deliver(void* pData) {
     // must not reach an observer that would try to read it.
     const bool bBroken = pRequest->m_eCurlCode != CURLE_OK || pRequest->m_bOverLimit;
     const std::string strReply = bBroken ? std::string() : pRequest->GetReply();
-    if (Network* pNetwork = getInstance()) pNetwork->m_strLastReply = strReply;
+    if (Network* pNetwork = getInstance()) {
+        pNetwork->m_strLastReply = strReply;
+        pNetwork->m_bLastReplyLost = IsLostAfterSending(*pRequest);
+    }
     // A copy of our own: an observer may send the next request, and a later
     // reply then replaces the last reply while this one is still delivered.
     const std::string strText = strReply;
@@ -113,9 +123,11 @@ void Network::PostToSuccess(void* pData) { Deliver(pData); }
 
 void Network::PostToFailed(void* pData) { Deliver(pData); }
 
-int Network::SendRequest(const char* pszAction, const std::string& strBody, const char* pszNotification) {
+int Network::SendRequest(const char* pszAction, const std::string& strBody, const char* pszNotification,
+                         bool bOwnConnection) {
     const int nId = m_pPostUrl->Add(XNPOST_FORM, GetBaseQoxSchoolUrl() + pszAction, strBody, XNPOST_COOKIES_SEND,
                                     pszNotification, &Network::PostToSuccess, &Network::PostToFailed, nullptr);
+    if (bOwnConnection) m_pPostUrl->SetOwnConnection(nId);
     m_pPostUrl->Start();
     return nId;
 }

@@ -81,6 +81,10 @@ public:
     // ---- inspection
     xnPostUrl* GetPostUrl() const { return m_pPostUrl.get(); }
     const std::string& GetLastReply() const { return m_strLastReply; }
+    // The last delivered request's transfer broke off after its whole body
+    // had gone out: the server may have acted on it, its answer is lost.
+    // Read it while the reply is delivered.
+    bool IsLastReplyLost() const { return m_bLastReplyLost; }
     bool IsStarted() const { return m_bStarted; }
 
 private:
@@ -90,7 +94,10 @@ private:
     bool init();
 
     // Queues a form POST of the action and starts the queue; the request id.
-    int SendRequest(const char* pszAction, const std::string& strBody, const char* pszNotification);
+    // bOwnConnection: a request that must not take effect twice (see
+    // xnPostUrl::SetOwnConnection).
+    int SendRequest(const char* pszAction, const std::string& strBody, const char* pszNotification,
+                    bool bOwnConnection = false);
     // Posts the text cached under the key (empty when none) at once; 0.
     int AnswerFromCache(const std::string& strKey, const char* pszNotification);
     // Online: SendRequest. Offline: AnswerFromCache.
@@ -104,6 +111,7 @@ private:
 
     std::unique_ptr<xnPostUrl> m_pPostUrl;
     std::string m_strLastReply;
+    bool m_bLastReplyLost = false;
     bool m_bStarted = false;
 
     static engine::RefPtr<Network> s_refInstance;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <sstream>
 
+#include "core/Features.h"
 #include "core/Utils.h"
 #include "core/sqliteDB.h"
 #include "net/CacheKeys.h"
@@ -53,6 +54,7 @@ void AddStatuses(FormBody& body, const std::vector<int>& vecIds, int nState) {
 
 int Network::AnswerFromCache(const std::string& strKey, const char* pszNotification) {
     const std::string strCached = sqliteDB::Share()->getStringForKey(strKey.c_str(), "");
+    m_bLastReplyLost = false;  // nothing was sent
     engine::NotificationCenter::instance().post(pszNotification, engine::NotificationPayload::text(strCached.c_str()));
     return 0;
 }
@@ -117,7 +119,8 @@ int Network::SubmitCheckIn(const char* pszNotification, int nTeacherId, int nCla
     body.Add("teacher_id", nTeacherId).Add("class_id", nClassId).Add("time", strTime).Add("location", strLocation);
     AddStatuses(body, vecPresent, 1);
     AddStatuses(body, vecAbsent, 0);
-    return SendRequest("submitTouristCheckIn", body.Text(), pszNotification);
+    // Sent again unseen after a lost answer, a roll call would be there twice.
+    return SendRequest("submitTouristCheckIn", body.Text(), pszNotification, Features::WaitingRollCalls());
 }
 
 int Network::PostSubmitTouristChekIn(int nTeacherId, int nClassId, const std::string& strTime,

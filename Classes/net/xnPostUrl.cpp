@@ -197,6 +197,17 @@ int xnPostUrl::AddRecord(xnPostUrlData* pData) {
     return static_cast<int>(pData->m_nRequestId);
 }
 
+bool xnPostUrl::SetOwnConnection(int nRequestId) {
+    std::lock_guard<std::mutex> lock(m_mtxPending);
+    for (xnPostUrlData* pData : m_listPending) {
+        if (pData->m_nRequestId != nRequestId) continue;
+        if (pData->m_bStarted) return false;
+        pData->m_bOwnConnection = true;
+        return true;
+    }
+    return false;
+}
+
 int xnPostUrl::Start() {
     if (m_nWorkerMode > 0) {
         m_nStop = 0;
@@ -314,6 +325,10 @@ void xnPostUrl::SetCommonOptions(xnPostUrlData* pData, long nTotalSeconds) {
     CurlDebug::Apply(pCurl);
     curl_easy_setopt(pCurl, CURLOPT_CONNECTTIMEOUT, ConnectTimeout());
     curl_easy_setopt(pCurl, CURLOPT_TIMEOUT, TotalTimeout(nTotalSeconds));
+    if (pData->m_bOwnConnection) {
+        curl_easy_setopt(pCurl, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(pCurl, CURLOPT_FORBID_REUSE, 1L);
+    }
 }
 
 void xnPostUrl::post_URL(xnPostUrlData* pData) {
@@ -656,6 +671,9 @@ void xnPostUrl::ReleaseTransfer(xnPostUrlData* pData) {
         long nCode = 0;
         if (curl_easy_getinfo(pData->m_pCurl, CURLINFO_RESPONSE_CODE, &nCode) == CURLE_OK && nCode != 0)
             pData->m_nHttpCode = nCode;
+        curl_off_t nSent = 0;
+        if (curl_easy_getinfo(pData->m_pCurl, CURLINFO_SIZE_UPLOAD_T, &nSent) == CURLE_OK && nSent > 0)
+            pData->m_nBodySent = static_cast<int64_t>(nSent);
         curl_easy_cleanup(pData->m_pCurl);
         pData->m_pCurl = nullptr;
     }

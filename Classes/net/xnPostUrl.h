@@ -124,6 +124,13 @@ struct xnPostUrlData {
 
     // What the receiver may want beyond the reply itself.
     long m_nHttpCode = 0;              // 0 when no answer came
+    // A connection of its own, closed after it: libcurl sends a request
+    // again by itself when a reused connection breaks before any answer, and
+    // a request that must not take effect twice cannot allow that.
+    bool m_bOwnConnection = false;
+    // Bytes of the body libcurl handed to the connection: all of them means
+    // the server may have acted on the request even when no answer came.
+    int64_t m_nBodySent = 0;
     // The transfer's libcurl result; CURLE_ABORTED_BY_CALLBACK for a request
     // given up after another one's transfer error, which was never sent.
     CURLcode m_eCurlCode = CURLE_OK;
@@ -165,6 +172,11 @@ public:
             XNPOST_CALLBACK pfnSuccess, XNPOST_CALLBACK pfnFailed, XNPOST_CALLBACK pfnProgress,
             const std::string& strFileId = "", const std::string& strFileName = "",
             const std::string& strDirectory = "", const std::string& strMethod = "");
+
+    // The pending request of the id goes on a connection of its own (see
+    // xnPostUrlData::m_bOwnConnection); false when none is pending or it has
+    // started already.
+    bool SetOwnConnection(int nRequestId);
 
     // Worker mode: clears the stop flag. Main-thread mode: makes the multi
     // handle when there is none. Returns 1.

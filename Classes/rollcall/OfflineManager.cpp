@@ -268,6 +268,16 @@ bool OfflineManager::FinishSaveFirst() {
     // the uploaded one stays with its owner and is sent again later, which the
     // server recognises as a repeat.
     if (!strUploaded.empty() && m_vecList.front()->m_strKey != strUploaded) return false;
+    return DropFirstNow();
+}
+
+bool OfflineManager::DropFirst(const std::string& strKey) {
+    EnsureUser();
+    if (m_vecList.empty() || m_vecList.front()->m_strKey != strKey) return false;
+    return DropFirstNow();
+}
+
+bool OfflineManager::DropFirstNow() {
     // Its record is removed in the same transaction as the index that drops
     // it, so uploaded roll calls do not pile up in the store.
     m_vecDropped.push_back(m_vecList.front()->m_strKey);

@@ -127,6 +127,10 @@ public:
     // nothing was dropped (empty list, or the list now belongs to another
     // user than the upload did) or the save failed.
     bool FinishSaveFirst();
+    // The oldest roll call, the one under the key, is on the server already:
+    // it leaves the store without being sent. False when the oldest is
+    // another one or the save failed.
+    bool DropFirst(const std::string& strKey);
 
     // One count per class for the roll calls saved on the date, merged into
     // what `out` already holds.
@@ -150,6 +154,7 @@ private:
     bool IsKeyTaken(const std::string& strKey) const;
     bool HoldsKey(const std::string& strKey) const;
     void WriteAll() const;
+    bool DropFirstNow();
 
     std::vector<std::unique_ptr<stOfflineRollCallDataList>> m_vecList;
     bool m_bLoaded = false;

@@ -4,7 +4,10 @@
 // downloaded pictures.
 #pragma once
 
+#include <cstddef>
 #include <string>
+
+#include "rollcall/OfflineManager.h"
 
 // What the answer to one offline upload says.
 enum UploadReply {
@@ -26,6 +29,11 @@ public:
     virtual void ShowUploadButton(bool bShow) = 0;
     // A one-button alert titled "error_title" with the message text.
     virtual void ShowUploadAlert(const std::string& strMessage) = 0;
+    // The number of roll calls waiting on the device, on the upload button.
+    virtual void ShowWaitingCount(size_t /*nCount*/) {}
+    // Asks whether the roll call of the message is the one the server holds;
+    // the answer comes back through OfflineUploader::OnSameAnswer.
+    virtual void AskSameRollCall(const std::string& /*strMessage*/) {}
 
 protected:
     ~OfflineUploadOwner() = default;
@@ -34,6 +42,14 @@ protected:
 // Uploads the roll calls of the offline store, oldest first, one at a time,
 // under one loading page. A failed upload ends the run with one alert and
 // leaves that roll call first in the store, so the next run starts with it.
+//
+// With the waiting roll calls feature on, the menu also shows how many roll
+// calls wait, after every step; and an upload whose answer was lost after
+// the request went out marks its roll call as sent without answer. Before a
+// marked roll call is sent again, the server's roll calls of its class and
+// date are read: when one is its exact copy, the teacher decides whether it
+// is the same roll call (it leaves the device unsent) or another one (it is
+// sent). Nothing is dropped without the teacher's answer.
 class OfflineUploader {
 public:
     explicit OfflineUploader(OfflineUploadOwner* pOwner) : m_pOwner(pOwner) {}
@@ -43,15 +59,40 @@ public:
     void Start();
     // The answer to the upload in flight ("PostSubmitTouristChekInOffline").
     void OnReply(const char* pszReply);
+    // The server's roll calls of a marked roll call's class and date
+    // ("PostGetTouristCheckInDetail"); ignored unless they were asked for.
+    void OnServerRollCalls(const char* pszReply);
+    // The teacher's answer to AskSameRollCall: true, it is the server's roll
+    // call; false, it is another one.
+    void OnSameAnswer(bool bSame);
 
     // The upload button shows only while roll calls wait.
     static bool HasWaiting();
+    // What the menu's count shows: the roll calls waiting now.
+    void ShowCount();
+    bool IsAsking() const { return m_eStep == STEP_ASKING; }
 
 private:
+    enum Step {
+        STEP_IDLE,
+        STEP_SENDING,   // an upload is in flight
+        STEP_READING,   // the server's roll calls are asked for
+        STEP_ASKING,    // the teacher is asked
+    };
+
+    // The oldest waiting roll call is looked for on the server first when
+    // its last answer was lost, else sent.
+    void Next();
+    void Send();
+    void ReadServerRollCalls(const stOfflineRollCallDataList& rollCall);
+    // The run stops with the alert; the roll call stays first.
+    void Stop(const std::string& strMessage);
     // Nothing more is sent: the loading page goes and the button follows the store.
     void Finish();
 
     OfflineUploadOwner* m_pOwner;
+    Step m_eStep = STEP_IDLE;
+    std::string m_strKey;  // the record key of the roll call the step is about
 };
 
 // The folder of downloaded pictures, "res/" in the writable directory.

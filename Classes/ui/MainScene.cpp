@@ -6,6 +6,7 @@
 #include "DownloadLayer.h"
 #include "bridge/CCObjCalls.h"
 #include "bridge/ObjCalls.h"
+#include "core/Features.h"
 #include "core/GameData.h"
 #include "core/LocalizedString.h"
 #include "core/Pictures.h"
@@ -28,6 +29,7 @@ namespace {
 
 constexpr const char* kVersionReady = "OBJCALLS_GETVER_SUCCESS";
 constexpr const char* kOfflineUploadReply = "PostSubmitTouristChekInOffline";
+constexpr const char* kServerRollCallsReply = "PostGetTouristCheckInDetail";
 constexpr const char* kDownloadFinished = "NTF_DOWNLOAD_FINISH";
 constexpr const char* kDownloadFailed = "NTF_DOWNLOAD_FAILD";
 constexpr const char* kPumpKey = "MainScene.pump";
@@ -53,6 +55,14 @@ constexpr float kNameMargin = 80;
 // Sizes that a missing picture's place keeps, so its button still takes taps.
 constexpr Size kBackButtonSize{60, 60};
 constexpr Size kIndicatorSize{80, 80};
+// The waiting count sits inside the upload button's right end, clear of its
+// label, so nothing around the button moves.
+constexpr Size kBadgeSize{52, 52};
+constexpr float kBadgeRightInset = 48;
+constexpr float kBadgeFontSize = 26;
+constexpr int kBadgeZ = 2;  // over the button's label
+// More than this shows as this with a plus.
+constexpr size_t kBadgeMaxCount = 99;
 
 // Children of the main menu that keep the back key from asking to exit.
 constexpr int kTagsBeforeExit[] = {7, 8, 4, 9};
@@ -179,6 +189,21 @@ void MainScene::AddFeatureButtons() {
     m_pUploadButton =
         add("KT_main_btm_03.png", LocalText("rollcall_btn3"), 835, [this](Ref* p) { menuCallbackSave(p); });
     add("KT_main_btm_04.png", LocalText("rollcall_btn4"), 950, [this](Ref* p) { menuCallbackTeamAssistant(p); });
+    if (Features::WaitingRollCalls()) AddWaitingBadge();
+}
+
+void MainScene::AddWaitingBadge() {
+    const Size button = m_pUploadButton->contentSize();
+    m_pBadge = PictureOr("KT_main_badge.png", kBadgeSize);
+    m_pBadge->setAnchorPoint(Vec2(0.5f, 0.5f));
+    m_pBadge->setPosition(button.width - kBadgeRightInset, button.height / 2);
+    m_pBadgeCount = Label::createWithSystemFont("", kSystemFont, kBadgeFontSize);
+    m_pBadgeCount->setColor(Color3B::white());
+    m_pBadgeCount->setAnchorPoint(Vec2(0.5f, 0.5f));
+    m_pBadgeCount->setPosition(m_pBadge->contentSize().width / 2, m_pBadge->contentSize().height / 2);
+    m_pBadge->addChild(m_pBadgeCount);
+    m_pBadge->setVisible(false);
+    m_pUploadButton->addChild(m_pBadge, kBadgeZ);
 }
 
 // Two items in one place, one of them visible: the one showing is the mode
@@ -211,7 +236,11 @@ void MainScene::onEnter() {
     center.addObserver(this, kVersionReady, [this](const NotificationPayload&) { onGetVerSuccess(nullptr); });
     center.addObserver(this, kOfflineUploadReply,
                        [this](const NotificationPayload& payload) { onSubmitTouristChekInCallback(payload.text()); });
+    if (Features::WaitingRollCalls())
+        center.addObserver(this, kServerRollCallsReply,
+                           [this](const NotificationPayload& payload) { m_uploader.OnServerRollCalls(payload.text()); });
     ShowUploadButton(OfflineUploader::HasWaiting());
+    m_uploader.ShowCount();
     ObjCalls::GetAppVersion();
 }
 
@@ -220,6 +249,7 @@ void MainScene::onExit() {
     unschedule(kPumpKey);
     NotificationCenter::instance().removeObserver(this, kVersionReady);
     NotificationCenter::instance().removeObserver(this, kOfflineUploadReply);
+    NotificationCenter::instance().removeObserver(this, kServerRollCallsReply);
     ErrorHandleScene::onExit();
 }
 
@@ -267,6 +297,20 @@ void MainScene::ShowUploadButton(bool bShow) { m_pUploadButton->setVisible(bShow
 
 void MainScene::ShowUploadAlert(const std::string& strMessage) {
     ShowAlert(LocalText("error_title"), strMessage, kUploadAlertTag, ALERT_TYPE_CONFIRM);
+}
+
+void MainScene::ShowWaitingCount(size_t nCount) {
+    if (!m_pBadge) return;
+    m_pBadge->setVisible(nCount > 0);
+    m_pBadgeCount->setString(nCount > kBadgeMaxCount ? std::to_string(kBadgeMaxCount) + "+" : std::to_string(nCount));
+}
+
+void MainScene::AskSameRollCall(const std::string& strMessage) {
+    CCAlert* pAlert = CCAlert::create(LocalText("waiting_same_title"), strMessage.c_str(), kSameRollCallAlertTag,
+                                      this, ALERT_TYPE_CANCEL_CONFIRM);
+    pAlert->SetOkString(LocalText("waiting_same_yes"));
+    pAlert->SetCancelString(LocalText("waiting_same_no"));
+    addChild(pAlert, g_ErrorHandleZOreder, kSameRollCallAlertTag);
 }
 
 // ---------------------------------------------------------------- avatar
@@ -345,10 +389,16 @@ void MainScene::onAlertOk(CCAlert* pAlert) {
         Director::instance().end();
         return;
     }
+    if (nTag == kSameRollCallAlertTag) {
+        m_uploader.OnSameAnswer(true);
+        return;
+    }
     ErrorHandleScene::onAlertOk(pAlert);
 }
 
-void MainScene::onAlertCancel(CCAlert* /*pAlert*/) {}
+void MainScene::onAlertCancel(CCAlert* pAlert) {
+    if (pAlert && pAlert->tag() == kSameRollCallAlertTag) m_uploader.OnSameAnswer(false);
+}
 
 void MainScene::ShowAlert(const char* pszTitle, const std::string& strMessage, int nTag, int nType) {
     CCAlert* pAlert = CCAlert::create(pszTitle, strMessage.c_str(), nTag, this, nType);

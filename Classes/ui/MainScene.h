@@ -8,6 +8,7 @@
 
 #include "engine/base/RefPtr.h"
 #include "engine/input/Listeners.h"
+#include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemSprite.h"
@@ -29,6 +30,9 @@ public:
     // The alerts of an upload: one of the tags that keep the back key from
     // stacking the exit question on them.
     static constexpr int kUploadAlertTag = 8;
+    // Whether a roll call the server holds is the waiting one; also one of
+    // the tags the back key leaves alone.
+    static constexpr int kSameRollCallAlertTag = 9;
     static constexpr int kVersionLabelTag = 13;
 
     // ---- building
@@ -67,6 +71,10 @@ public:
     engine::MenuItemSprite* GetOnlineIndicator() const { return m_pOnlineItem; }
     engine::MenuItemSprite* GetOfflineIndicator() const { return m_pOfflineItem; }
     engine::Sprite* GetAvatar() const { return m_pAvatar; }
+    // The count of waiting roll calls on the upload button; null with the
+    // waiting roll calls feature off.
+    engine::Node* GetWaitingBadge() const { return m_pBadge; }
+    engine::Label* GetWaitingCount() const { return m_pBadgeCount; }
 
 protected:
     friend struct engine::Factory;
@@ -79,12 +87,15 @@ protected:
     void HideLoading() override;
     void ShowUploadButton(bool bShow) override;
     void ShowUploadAlert(const std::string& strMessage) override;
+    void ShowWaitingCount(size_t nCount) override;
+    void AskSameRollCall(const std::string& strMessage) override;
 
 private:
     static void MakeResFolder();
     void AddTopBar();
     void AddFeatureButtons();
     void AddOnlineSwitch();
+    void AddWaitingBadge();
     void ShowOnlineMode(bool bOnline);
     void ListenForBackKey();
     void onBackKeyReleased();
@@ -99,5 +110,7 @@ private:
     engine::MenuItemSprite* m_pOnlineItem = nullptr;
     engine::MenuItemSprite* m_pOfflineItem = nullptr;
     engine::Sprite* m_pAvatar = nullptr;
+    engine::Node* m_pBadge = nullptr;
+    engine::Label* m_pBadgeCount = nullptr;
     engine::RefPtr<engine::KeyListener> m_refKeyListener;
 };

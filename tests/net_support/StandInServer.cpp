@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -265,7 +266,12 @@ std::string StandInServer::LocalhostUrl(const std::string& strPath) const {
 
 Json::Value StandInServer::ClientSettings(const Json::Value& extra) const {
     Json::Value settings(Json::objectValue);
-    JsonUtil::Parse(ReadText(ProjectDir() + "/config/settings.json"), settings);
+    // A test run given a settings file of its own (the features switched off)
+    // keeps it when the base URLs are pointed here.
+    const char* pszSettings = std::getenv("QORTRAVEL_SETTINGS");
+    JsonUtil::Parse(ReadText(pszSettings && *pszSettings ? std::string(pszSettings)
+                                                         : ProjectDir() + "/config/settings.json"),
+                    settings);
     if (!settings.isObject()) settings = Json::Value(Json::objectValue);
     for (const char* pszKey : {"api_base_production", "api_base_development", "api_base_uat"})
         settings[pszKey] = ApiBase();

@@ -60,6 +60,7 @@ const Picture kPictures[] = {
     {"KT_edit_f.png", 72, 50},                    // gender toggle, left of the name box
     {"KT_edit_m.png", 72, 50},
     {"KT_lock_icon.png", 28, 28},                 // top left corner of a member cell
+    {"KT_main_badge.png", 52, 52},                // waiting count inside the upload button's right end
     {"KT_main_btm_01.png", 440, 270},             // hangs from H - 215, clear of the records button
     {"KT_main_btm_02.png", 440, 270},             // hangs from H - 520, clear of the upload button
     {"KT_main_btm_03.png", 440, 96},              // hangs from H - 835, clear of the team-assistant button
@@ -142,6 +143,7 @@ const TextSpot kTextSpots[] = {
     {"button_04.png", 120, 28, kBlack},
     {"media_btn.png", 36, 36, kBlack},
     {"scanner_silent_banner.png", 120, 31, kBlack}, // the silent scanner's message from x 66
+    {"KT_main_badge.png", 26, 26, kWhite},          // the waiting count
     {"KT_main_btm_01.png", 220, 135, kBlack},
     {"KT_main_btm_02.png", 220, 135, kBlack},
     {"KT_main_btm_03.png", 220, 48, kBlack},
@@ -333,7 +335,7 @@ TEST_F(ResourcesTest, ThePictureSourcesAreTheTable) {
         if (entry.path().extension() == ".svg") setSources.insert(entry.path().stem().string() + ".png");
     for (const Picture& picture : kPictures) setTable.insert(picture.pszName);
     EXPECT_EQ(setSources, setTable);
-    EXPECT_EQ(setTable.size(), 58u);
+    EXPECT_EQ(setTable.size(), 59u);
 }
 
 TEST_F(ResourcesTest, TextOnAPictureStandsOutFromIt) {
