@@ -160,6 +160,17 @@ public:
         return pScreen;
     }
 
+    // Open(range(0), true) with the additions on when range(1) is not 0;
+    // null, and the run skipped, without a scratch store.
+    RollCallScene* OpenRollCallMode(benchmark::State& state) {
+        if (!IsUsable()) {
+            state.SkipWithError("no writable scratch store");
+            return nullptr;
+        }
+        SwitchFeatures(state.range(1) != 0);
+        return Open(static_cast<int>(state.range(0)), true);
+    }
+
     engine::HeadlessBackend& Backend() { return m_backend; }
 
 private:
@@ -174,6 +185,17 @@ void MixStates(RollCallScene* pScreen) {
         pClient->m_nState = i % 2 ? ROLLCALL_STATE_PRESENT : ROLLCALL_STATE_ABSENT;
         pClient->m_bManual = i % 7 == 0;
         pClient->blin = i % 10 == 4 ? 1 : 0;
+        ++i;
+    }
+}
+
+// Every tenth tag never heard, the others last heard near 20 s to 5 min ago.
+void SetHeard(RollCallScene* pScreen) {
+    const int64_t nNow = engine::Clock::nowSeconds();
+    int i = 0;
+    for (const auto& pClient : pScreen->GetModel()->GetClients()) {
+        pClient->m_hearing.m_bHeard = i % 10 != 4;
+        pClient->m_hearing.m_nLastNear = pClient->m_hearing.m_bHeard ? nNow - 20 - i % 280 : 0;
         ++i;
     }
 }
@@ -210,25 +232,17 @@ void BM_RedrawListMarks(benchmark::State& state) {
     engine::Clock::setManual(1700000000.0);
     {
         ScreenWorld world;
-        if (!world.IsUsable()) return state.SkipWithError("no writable scratch store");
-        const int n = static_cast<int>(state.range(0));
-        ScreenWorld::SwitchFeatures(state.range(1) != 0);
-        RollCallScene* pScreen = world.Open(n, true);
+        RollCallScene* pScreen = world.OpenRollCallMode(state);
+        if (!pScreen) return;
         MixStates(pScreen);
-        const int64_t nNow = engine::Clock::nowSeconds();
-        int i = 0;
-        for (const auto& pClient : pScreen->GetModel()->GetClients()) {
-            pClient->m_hearing.m_bHeard = i % 10 != 4;
-            pClient->m_hearing.m_nLastNear = pClient->m_hearing.m_bHeard ? nNow - 20 - i % 280 : 0;
-            ++i;
-        }
+        SetHeard(pScreen);
         pScreen->UpdateClientData();
         engine::AutoreleasePool::instance().drain();
         for (auto _ : state) {
             pScreen->UpdateClientData();
             engine::AutoreleasePool::instance().drain();
         }
-        state.SetItemsProcessed(state.iterations() * n);
+        state.SetItemsProcessed(state.iterations() * state.range(0));
     }
     engine::Clock::useSystemTime();
 }
@@ -289,19 +303,15 @@ void BM_RollCallRefresh(benchmark::State& state) {
     engine::Clock::setManual(1700000000.0);
     {
         ScreenWorld world;
-        if (!world.IsUsable()) return state.SkipWithError("no writable scratch store");
-        const int n = static_cast<int>(state.range(0));
-        ScreenWorld::SwitchFeatures(state.range(1) != 0);
-        RollCallScene* pScreen = world.Open(n, true);
-        const int64_t nStart = engine::Clock::nowSeconds();
+        RollCallScene* pScreen = world.OpenRollCallMode(state);
+        if (!pScreen) return;
         int i = 0;
         for (const auto& pClient : pScreen->GetModel()->GetClients()) {
             pClient->m_nState = i % 2 ? ROLLCALL_STATE_PRESENT : ROLLCALL_STATE_ABSENT;
             pClient->m_bManual = true;  // no timeout redraws the list
-            pClient->m_hearing.m_bHeard = i % 10 != 4;
-            pClient->m_hearing.m_nLastNear = pClient->m_hearing.m_bHeard ? nStart - 20 - i % 280 : 0;
             ++i;
         }
+        SetHeard(pScreen);
         pScreen->UpdateClientData();
         engine::AutoreleasePool::instance().drain();
         long nRefresh = 0;
@@ -313,7 +323,7 @@ void BM_RollCallRefresh(benchmark::State& state) {
             ++nRefresh;
         }
         state.counters["absent"] = pScreen->GetModel()->GetOfflineCount();
-        state.SetItemsProcessed(state.iterations() * n);
+        state.SetItemsProcessed(state.iterations() * state.range(0));
     }
     engine::Clock::useSystemTime();
 }

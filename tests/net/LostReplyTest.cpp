@@ -38,6 +38,18 @@ protected:
     };
     engine::RefPtr<Observer> m_refObserver;
     int Submit() { return Network::getInstance()->PostSubmitTouristChekInOffline(7, 12, "1700000000", "gate", {101}, {102}); }
+    // The stand-in misbehaves in this mode (see server/faults.py) for the
+    // next submission.
+    bool FailNextSubmit(const char* pszMode) {
+        Json::Value fault;
+        fault["path"] = kSubmitPath;
+        fault["mode"] = pszMode;
+        return Server().SetFault(fault);
+    }
+    // Steps frames until the submission was delivered this many times in all.
+    bool StepUntilDelivered(size_t nCount = 1) {
+        return nettest::StepFramesUntil(*m_pBackend, [&] { return m_vecLost.size() >= nCount; });
+    }
     // The flag as each delivery of the submission saw it.
     std::vector<bool> m_vecLost;
 };
@@ -54,26 +66,20 @@ TEST_F(LostReply, OnlyABreakAfterTheWholeRequestWentOutIsALostAnswer) {
     for (const LostCase& c : kCases) {
         const std::string strName = c.pszMode ? c.pszMode : "answered";
         if (c.pszMode) {
-            Json::Value fault;
-            fault["path"] = kSubmitPath;
-            fault["mode"] = c.pszMode;
-            ASSERT_TRUE(Server().SetFault(fault)) << strName;
+            ASSERT_TRUE(FailNextSubmit(c.pszMode)) << strName;
         }
         m_vecLost.clear();
         Submit();
-        ASSERT_TRUE(nettest::StepFramesUntil(*m_pBackend, [&] { return !m_vecLost.empty(); })) << strName;
+        ASSERT_TRUE(StepUntilDelivered()) << strName;
         EXPECT_EQ(m_vecLost, std::vector<bool>{c.bLost}) << strName;
     }
 }
 
 TEST_F(LostReply, ARequestGivenUpUnsentOrRefusedAtTheDoorWasNotActedOn) {
-    Json::Value fault;
-    fault["path"] = kSubmitPath;
-    fault["mode"] = "reset";
-    ASSERT_TRUE(Server().SetFault(fault));
+    ASSERT_TRUE(FailNextSubmit("reset"));
     Submit();
     Submit();  // given up behind the first one's transfer error
-    ASSERT_TRUE(nettest::StepFramesUntil(*m_pBackend, [&] { return m_vecLost.size() == 2; }));
+    ASSERT_TRUE(StepUntilDelivered(2));
     EXPECT_EQ(m_vecLost, (std::vector<bool>{true, false}));
 
     Json::Value extra(Json::objectValue);
@@ -81,7 +87,7 @@ TEST_F(LostReply, ARequestGivenUpUnsentOrRefusedAtTheDoorWasNotActedOn) {
     ASSERT_TRUE(Server().ApplyClientSettings(extra));
     m_vecLost.clear();
     Submit();
-    ASSERT_TRUE(nettest::StepFramesUntil(*m_pBackend, [&] { return !m_vecLost.empty(); }));
+    ASSERT_TRUE(StepUntilDelivered());
     EXPECT_EQ(m_vecLost, std::vector<bool>{false}) << "nobody listens there";
 }
 
@@ -92,14 +98,11 @@ TEST_F(LostReply, WithTheCheckOnAnUploadHasAConnectionOfItsOwnAndLibcurlNeverSen
         Json::Value extra(Json::objectValue);
         extra["features"]["waiting_roll_calls"] = bOn;
         ASSERT_TRUE(Server().ApplyClientSettings(extra));
-        Json::Value fault;
-        fault["path"] = kSubmitPath;
-        fault["mode"] = "reset_after";
-        ASSERT_TRUE(Server().SetFault(fault));
+        ASSERT_TRUE(FailNextSubmit("reset_after"));
         m_vecLost.clear();
         Network::getInstance()->PostGetClassList(7);  // the upload follows on its connection
         Submit();
-        ASSERT_TRUE(nettest::StepFramesUntil(*m_pBackend, [&] { return !m_vecLost.empty(); }));
+        ASSERT_TRUE(StepUntilDelivered());
         // Off, libcurl tries once more on a fresh connection and gets the
         // stand-in's answer to a repeat: the server was sent it twice.
         EXPECT_EQ(RequestCount(kSubmitPath), bOn ? 1u : 2u);
@@ -116,12 +119,9 @@ TEST_F(LostReply, OnlyAPendingRequestTakesAConnectionOfItsOwn) {
 }
 
 TEST_F(LostReply, AnAnswerFromTheCacheSentNothing) {
-    Json::Value fault;
-    fault["path"] = kSubmitPath;
-    fault["mode"] = "reset_after";
-    ASSERT_TRUE(Server().SetFault(fault));
+    ASSERT_TRUE(FailNextSubmit("reset_after"));
     Submit();
-    ASSERT_TRUE(nettest::StepFramesUntil(*m_pBackend, [&] { return !m_vecLost.empty(); }));
+    ASSERT_TRUE(StepUntilDelivered());
     ASSERT_TRUE(Network::getInstance()->IsLastReplyLost());
     m_bInternet = false;
     Network::getInstance()->PostGetClassList(7);

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "DownloadLayer.h"
-#include "UiTestSupport.h"
+#include "MainMenuTest.h"
 #include "core/LogUtil.h"
 #include "engine/nodes/Label.h"
 #include "engine/ui/Menu.h"
@@ -42,12 +42,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kSubmitPath = "/api/api2/submitTouristCheckIn";
 constexpr const char* kLogoutPath = "/qorpublic/velumix/logout.php";
 constexpr const char* kUploadReply = "PostSubmitTouristChekInOffline";
-constexpr int kLoadingTag = ErrorHandleScene::kLoadingPageTag;
-
-std::string Text(const char* pszKey) { return LocalText(pszKey); }
 
 // ================================================================ the rules
 
@@ -86,24 +82,9 @@ TEST(UploadReplyJudging, EachAnswerGetsItsVerdictAndMessage) {
     }
 }
 
-// What the upload run asked of its menu, in order.
-class RecordingMenu : public OfflineUploadOwner {
-public:
-    void ShowLoading() override { m_vecCalls.push_back("loading"); }
-    void HideLoading() override { m_vecCalls.push_back("loaded"); }
-    void ShowUploadButton(bool bShow) override { m_vecCalls.push_back(bShow ? "button" : "no button"); }
-    void ShowUploadAlert(const std::string& strMessage) override { m_vecCalls.push_back("alert " + strMessage); }
-    std::vector<std::string> m_vecCalls;
-};
-
-// The run on its own: the answers are handed in as the menu would forward them.
-class OfflineUploaderTest : public rolltest::RollCallTest {
+// The run over roll calls saved a minute apart.
+class OfflineUploaderTest : public UploadRunTest {
 protected:
-    void SetUp() override {
-        RollCallTest::SetUp();
-        SetInternetProbe([] { return true; });
-        Network::Create();  // sends nothing while no frame steps it
-    }
     void Save(int nCount) {
         for (int i = 0; i < nCount; ++i) {
             At(rolltest::kStartTime + 60 * i);
@@ -151,65 +132,11 @@ TEST_F(OfflineUploaderTest, NothingWaitingDropsTheLoadingPageAtOnceAndOfflineSen
 
 // ================================================================ the screen
 
-// A main menu in its world: the teacher 7 (teacher01) logged in, the stand-in
-// server answering every base URL, the device's connection under the test's
-// hand, the bridge queue the platform's answers go into, and a scratch
-// writable directory holding the store and "res/".
-class MainSceneTest : public ::testing::Test {
+// The menu with its feature buttons and the roll calls it uploads.
+class MainSceneTest : public MainMenuTest {
 protected:
-    virtual Size Window() const { return Size(640, 1136); }
-
-    void SetUp() override {
-        std::string strPattern = (fs::temp_directory_path() / "qortravel-mainmenu-XXXXXX").string();
-        ASSERT_NE(mkdtemp(strPattern.data()), nullptr);
-        m_strDir = strPattern + "/";
-        rolltest::ResetRollCallSingletons();
-        xnDownloader::Destroy();
-        m_pWorld = std::make_unique<UiWorld>(Window());
-        FileUtils::instance().setWritablePath(m_strDir);
-        LogUtil::getInstance()->setEnable(false);  // as start-up leaves it
-
-        m_pServer = &nettest::StandInServer::Http();
-        ASSERT_TRUE(m_pServer->IsRunning()) << m_pServer->GetError();
-        ASSERT_TRUE(m_pServer->Reset(true));
-        ASSERT_TRUE(m_pServer->ApplyClientSettings());
-        phpSetBasicParamstr(m_pServer->PhpBase().c_str(), Configuration::Share()->GetString("api_key").c_str());
-        SetInternetProbe([this] { return m_bDeviceOnline; });
-        Network::Create()->start(0);
-        ObjCalls::Create();
-
-        GameData* pData = GameData::Share();
-        pData->m_nAccountUin = 7;
-        pData->m_PlayerInfo.m_strName = "Chen Mei-ling";
-        pData->m_bNetworkActive = true;
-    }
-
-    void TearDown() override {
-        Director::instance().reset();
-        xnDownloader::Destroy();
-        rolltest::ResetRollCallSingletons();
-        m_pWorld.reset();
-        phpSetBasicParamstr("", "");
-        LogUtil::Destroy();
-        std::error_code ignored;
-        fs::remove_all(m_strDir, ignored);
-    }
-
-    MainScene* Open() {
-        m_pMenu = m_pWorld->Run(MainScene::create());
-        return m_pMenu;
-    }
-    // Drops the menu and whatever else is on the stack.
-    void Close() {
-        Director::instance().reset();
-        m_pMenu = nullptr;
-    }
-
     Size Win() const { return m_pWorld->WinSize(); }
     void Seconds(double dSeconds) { m_pWorld->Seconds(dSeconds); }
-    bool StepUntil(const std::function<bool()>& done) {
-        return nettest::StepFramesUntil(m_pWorld->Backend(), done, 15.0);
-    }
 
     // The feature button whose label is the text of the key.
     MenuItemSprite* Button(const char* pszKey) const {
@@ -220,21 +147,10 @@ protected:
         }
         return nullptr;
     }
-    void TapNode(Node* pNode) {
-        const Rect box = pNode->worldBoundingBox();
-        m_pWorld->Tap(box.midX(), box.midY());
-    }
-    CCAlert* AlertTagged(int nTag) const { return dynamic_cast<CCAlert*>(m_pMenu->getChildByTag(nTag)); }
     size_t CountTagged(int nTag) const {
         size_t nCount = 0;
         for (const auto& refChild : m_pMenu->children()) nCount += refChild->tag() == nTag;
         return nCount;
-    }
-    // Presses one of the alert's buttons once it has slid in, and lets it leave.
-    void Answer(CCAlert* pAlert, int nButtonTag) {
-        Seconds(0.5);
-        TapNode(pAlert->GetMenu()->getChildByTag(nButtonTag));
-        Seconds(0.31);
     }
 
     // Roll calls of class 12 waiting in the store, a minute apart.
@@ -259,12 +175,6 @@ protected:
                 if (field[0].asString() == "location") vecLocations.push_back(field[1].asString());
         return vecLocations;
     }
-
-    std::unique_ptr<UiWorld> m_pWorld;
-    nettest::StandInServer* m_pServer = nullptr;
-    MainScene* m_pMenu = nullptr;
-    bool m_bDeviceOnline = true;
-    std::string m_strDir;  // ends with '/'
 };
 
 // The label somewhere under the node whose text is this.

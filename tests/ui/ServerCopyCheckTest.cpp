@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "UiTestSupport.h"
+#include "MainMenuTest.h"
 #include "net/xnPostUrl.h"
 #include "rollcall/RollCallTestSupport.h"
 #include "rollcall/SentWithoutAnswer.h"
@@ -124,26 +124,18 @@ TEST(ServerCopy, TheMinuteOfATimeText) {
 
 // ================================================================ the upload run on its own
 
-// What the run asked of its menu, in order.
-class RecordingMenu : public OfflineUploadOwner {
+// The count and the question too.
+class RecordingWaitingMenu : public RecordingMenu {
 public:
-    void ShowLoading() override { m_vecCalls.push_back("loading"); }
-    void HideLoading() override { m_vecCalls.push_back("loaded"); }
-    void ShowUploadButton(bool bShow) override { m_vecCalls.push_back(bShow ? "button" : "no button"); }
-    void ShowUploadAlert(const std::string& strMessage) override { m_vecCalls.push_back("alert " + strMessage); }
     void ShowWaitingCount(size_t nCount) override { m_vecCalls.push_back("count " + std::to_string(nCount)); }
     void AskSameRollCall(const std::string&) override { m_vecCalls.push_back("ask"); }
-    std::vector<std::string> m_vecCalls;
 };
 
-// The answers are handed in as the menu would forward them; the API client
-// queues what the run sends, and no frame steps it.
-class WaitingUploadRunTest : public rolltest::RollCallTest {
+// The run over one roll call of class 12 waiting in the store.
+class WaitingUploadRunTest : public UploadRunTest {
 protected:
     void SetUp() override {
-        RollCallTest::SetUp();
-        SetInternetProbe([] { return true; });
-        Network::Create();
+        UploadRunTest::SetUp();
         ASSERT_TRUE(OfflineManager::Share()->AddData(
             12, rolltest::Members({{101, rolltest::P}, {102, rolltest::P}, {103, rolltest::A}}), "gate"));
         m_strKey = OfflineManager::Share()->GetList()[0]->m_strKey;
@@ -157,7 +149,7 @@ protected:
         const stOfflineRollCallDataList& rollCall = *OfflineManager::Share()->GetList()[0];
         return Reply({ServerRollCall(rollCall.m_strTime.c_str(), "gate", {101, 102}, {103})});
     }
-    RecordingMenu m_menu;
+    RecordingWaitingMenu m_menu;
     OfflineUploader m_uploader{&m_menu};
     std::string m_strKey;
 };

@@ -7,13 +7,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "UiTestSupport.h"
+#include "MainMenuTest.h"
+#include "ServerScreenTest.h"
 #include "core/LogUtil.h"
 #include "core/Utils.h"
 #include "engine/nodes/Label.h"
@@ -33,15 +32,9 @@ using ::testing::StartsWith;
 namespace uitest {
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr const char* kSubmitPath = "/api/api2/submitTouristCheckIn";
 constexpr const char* kDetailPath = "/api/api2/getTouristCheckInDetail";
-constexpr int kLoadingTag = ErrorHandleScene::kLoadingPageTag;
 constexpr int kQuestionTag = MainScene::kSameRollCallAlertTag;
 constexpr int kUploadAlertTag = MainScene::kUploadAlertTag;
-
-std::string Text(const char* pszKey) { return LocalText(pszKey); }
 
 // ================================================================ the main menu
 
@@ -53,56 +46,19 @@ Json::Value FeatureSettings(bool bOn) {
 
 // The main menu of the demo teacher 7 with the stand-in behind every base
 // URL and a store file of its own; the feature on unless a test says so.
-class WaitingRollCallsTest : public ::testing::Test {
+class WaitingRollCallsTest : public MainMenuTest {
 protected:
-    virtual Size Window() const { return Size(640, 1136); }
-
-    void SetUp() override {
-        std::string strPattern = (fs::temp_directory_path() / "qortravel-waiting-XXXXXX").string();
-        ASSERT_NE(mkdtemp(strPattern.data()), nullptr);
-        m_strDir = strPattern + "/";
-        rolltest::ResetRollCallSingletons();
-        xnDownloader::Destroy();
-        m_pWorld = std::make_unique<UiWorld>(Window());
-        FileUtils::instance().setWritablePath(m_strDir);
-        LogUtil::getInstance()->setEnable(false);
-        m_pServer = &nettest::StandInServer::Http();
-        ASSERT_TRUE(m_pServer->IsRunning()) << m_pServer->GetError();
-        ASSERT_TRUE(m_pServer->Reset(true));
-        SwitchFeature(true);
-        SetInternetProbe([] { return true; });
-        Network::Create()->start(0);
-        ObjCalls::Create();
-        GameData::Share()->m_nAccountUin = 7;
-        GameData::Share()->m_PlayerInfo.m_strName = "Chen Mei-ling";
-    }
-
-    void TearDown() override {
-        Director::instance().reset();
-        xnDownloader::Destroy();
-        rolltest::ResetRollCallSingletons();
-        m_pWorld.reset();
-        phpSetBasicParamstr("", "");
-        LogUtil::Destroy();
-        std::error_code ignored;
-        fs::remove_all(m_strDir, ignored);
-    }
+    Json::Value FirstSettings() const override { return FeatureSettings(true); }
 
     void SwitchFeature(bool bOn, Json::Value extra = Json::Value(Json::objectValue)) {
         for (const std::string& strName : FeatureSettings(bOn).getMemberNames())
             extra[strName] = FeatureSettings(bOn)[strName];
-        ASSERT_TRUE(m_pServer->ApplyClientSettings(extra));
-        phpSetBasicParamstr(m_pServer->PhpBase().c_str(), Configuration::Share()->GetString("api_key").c_str());
+        ApplySettings(extra);
     }
 
-    MainScene* Open() {
-        m_pMenu = m_pWorld->Run(MainScene::create());
-        return m_pMenu;
-    }
     // The director's reset takes the API client's step with it: a new client.
     void Close() {
-        Director::instance().reset();
-        m_pMenu = nullptr;
+        MainMenuTest::Close();
         Network::Destroy();
         Network::Create()->start(0);
     }
@@ -115,20 +71,7 @@ protected:
         Open();
     }
 
-    bool StepUntil(const std::function<bool()>& done) {
-        return nettest::StepFramesUntil(m_pWorld->Backend(), done, 15.0);
-    }
-    void TapNode(Node* pNode) {
-        const Rect box = pNode->worldBoundingBox();
-        m_pWorld->Tap(box.midX(), box.midY());
-    }
     void TapUpload() { TapNode(m_pMenu->GetUploadButton()); }
-    CCAlert* AlertTagged(int nTag) const { return dynamic_cast<CCAlert*>(m_pMenu->getChildByTag(nTag)); }
-    void Answer(CCAlert* pAlert, int nButtonTag) {
-        m_pWorld->Seconds(0.5);
-        TapNode(pAlert->GetMenu()->getChildByTag(nButtonTag));
-        m_pWorld->Seconds(0.31);
-    }
     // The run is over: no loading page, nothing in flight.
     bool RunOver() const { return !m_pMenu->getChildByTag(kLoadingTag) && Network::getInstance()->isStop(); }
 
@@ -167,6 +110,16 @@ protected:
         Answer(AlertTagged(kUploadAlertTag), CCAlert::kConfirmTag);
         ASSERT_TRUE(StepUntil([&] { return RunOver(); }));
     }
+    // Steps until no roll call waits and the run is over, the question never
+    // shown on the way.
+    void ExpectAllSentUnasked(const char* pszWhy = "") {
+        bool bAsked = false;
+        ASSERT_TRUE(StepUntil([&] {
+            bAsked = bAsked || AlertTagged(kQuestionTag) != nullptr;
+            return WaitingCount() == 0 && RunOver();
+        }));
+        EXPECT_FALSE(bAsked) << pszWhy;
+    }
     // The next tap reads the server's roll calls and asks the teacher.
     CCAlert* UploadUntilAsked() {
         TapUpload();
@@ -174,17 +127,6 @@ protected:
         return AlertTagged(kQuestionTag);
     }
 
-    static std::string ModeFault(const char* pszPath, const char* pszMode) {
-        Json::Value fault;
-        fault["path"] = pszPath;
-        fault["mode"] = pszMode;
-        return JsonUtil::WriteCompact(fault);
-    }
-
-    std::unique_ptr<UiWorld> m_pWorld;
-    nettest::StandInServer* m_pServer = nullptr;
-    MainScene* m_pMenu = nullptr;
-    std::string m_strDir;
     size_t m_nOwnReads = 0;
 };
 
@@ -342,13 +284,8 @@ TEST_F(WaitingRollCallsTest, AMarkedRollCallTheServerHoldsOnlyInAnotherFormIsSen
         ASSERT_EQ(m_pServer->Send("POST", kSubmitPath, strBody, nullptr, "application/x-www-form-urlencoded"), 200);
         ASSERT_TRUE(SentWithoutAnswer::Mark(strKey));
         Open();
-        bool bAsked = false;
         TapUpload();
-        ASSERT_TRUE(StepUntil([&] {
-            bAsked = bAsked || AlertTagged(kQuestionTag) != nullptr;
-            return WaitingCount() == 0 && RunOver();
-        }));
-        EXPECT_FALSE(bAsked);
+        ASSERT_NO_FATAL_FAILURE(ExpectAllSentUnasked());
         EXPECT_EQ(Read(), 1u) << "looked for first";
         EXPECT_EQ(Sent(), 2u) << "then sent as any other";
         EXPECT_EQ(ServerRollCalls(TodayDate()).size(), 2u);
@@ -366,12 +303,7 @@ TEST_F(WaitingRollCallsTest, TwoGenuineRollCallsOfOneClassInOneMinuteBothReachTh
     CCAlert* pQuestion = UploadUntilAsked();
     ASSERT_NE(pQuestion, nullptr) << "about the first one";
     Answer(pQuestion, CCAlert::kConfirmTag);
-    bool bAskedAgain = false;
-    ASSERT_TRUE(StepUntil([&] {
-        bAskedAgain = bAskedAgain || AlertTagged(kQuestionTag) != nullptr;
-        return WaitingCount() == 0 && RunOver();
-    }));
-    EXPECT_FALSE(bAskedAgain) << "the second one never lost an answer";
+    ASSERT_NO_FATAL_FAILURE(ExpectAllSentUnasked("the second one never lost an answer"));
     EXPECT_EQ(Sent(), 2u);
     const Json::Value server = ServerRollCalls(TodayDate());
     ASSERT_EQ(server.size(), 2u);
@@ -384,13 +316,8 @@ TEST_F(WaitingRollCallsTest, TwoAlikeRollCallsInOneMinuteWithoutALostAnswerAreBo
     Clock::advance(10);
     SaveWaiting("gate");
     Open();
-    bool bAsked = false;
     TapUpload();
-    ASSERT_TRUE(StepUntil([&] {
-        bAsked = bAsked || AlertTagged(kQuestionTag) != nullptr;
-        return WaitingCount() == 0 && RunOver();
-    }));
-    EXPECT_FALSE(bAsked);
+    ASSERT_NO_FATAL_FAILURE(ExpectAllSentUnasked());
     EXPECT_EQ(Read(), 0u);
     EXPECT_EQ(Sent(), 2u) << "what the server makes of two alike is the server's";
 }
@@ -433,13 +360,8 @@ TEST_F(WaitingRollCallsTest, AResetBeforeTheServerActedIsLookedForThenSentWithou
     ASSERT_TRUE(StepUntil([&] { return AlertTagged(kUploadAlertTag) != nullptr; }));
     ASSERT_TRUE(SentWithoutAnswer::IsMarked(strKey)) << "the whole request went out: it may be there";
     Answer(AlertTagged(kUploadAlertTag), CCAlert::kConfirmTag);
-    bool bAsked = false;
     TapUpload();
-    ASSERT_TRUE(StepUntil([&] {
-        bAsked = bAsked || AlertTagged(kQuestionTag) != nullptr;
-        return WaitingCount() == 0 && RunOver();
-    }));
-    EXPECT_FALSE(bAsked);
+    ASSERT_NO_FATAL_FAILURE(ExpectAllSentUnasked());
     EXPECT_EQ(Read(), 1u);
     EXPECT_EQ(Sent(), 2u);
     EXPECT_EQ(ServerRollCalls(TodayDate()).size(), 1u);
