@@ -97,15 +97,28 @@ StandInServer::~StandInServer() {
     RemoveTempDir();
 }
 
+namespace {
+
+std::string CurrentTimeZone() {
+    const char* pszZone = std::getenv("TZ");
+    return pszZone ? pszZone : "";
+}
+
+}  // namespace
+
+// The school platform counts local days in its own time zone, as the
+// device does in its: a test that changed the zone gets a server in it.
+bool StandInServer::RunsInCurrentTimeZone() const { return IsRunning() && m_strTimeZone == CurrentTimeZone(); }
+
 StandInServer& StandInServer::Http() {
     static StandInServer s_server;
-    if (!s_server.IsRunning() && s_server.GetError().empty()) s_server.Start();
+    if (!s_server.RunsInCurrentTimeZone() && s_server.GetError().empty()) s_server.Start();
     return s_server;
 }
 
 StandInServer& StandInServer::Https() {
     static StandInServer s_server;
-    if (!s_server.IsRunning() && s_server.GetError().empty()) {
+    if (!s_server.RunsInCurrentTimeZone() && s_server.GetError().empty()) {
         Options options;
         options.bHttps = true;
         s_server.Start(options);
@@ -158,6 +171,7 @@ bool StandInServer::Start(const Options& options) {
 }
 
 bool StandInServer::Spawn(const std::string& strDb) {
+    m_strTimeZone = CurrentTimeZone();
     std::vector<std::string> args = {QT_PYTHON3, ProjectDir() + "/server/qorserver.py", "--port", "0", "--db", strDb,
                                      "--seed", "demo", "--test-controls", "--quiet"};
     if (!m_options.strSettingsPath.empty()) args.insert(args.end(), {"--settings", m_options.strSettingsPath});

@@ -59,6 +59,7 @@ public:
     // SIGTERM, then waits for the child (SIGKILL after 5 s).
     void Stop();
     bool IsRunning() const { return m_nPid > 0; }
+    bool RunsInCurrentTimeZone() const;
     const std::string& GetError() const { return m_strError; }
 
     int Port() const { return m_nPort; }
@@ -120,6 +121,7 @@ private:
     void RemoveTempDir();
 
     Options m_options;
+    std::string m_strTimeZone;  // the TZ the running server was started with
     pid_t m_nPid = -1;
     int m_nStdoutFd = -1;  // kept open: a closed pipe would kill the server on a write
     int m_nPort = 0;

@@ -32,6 +32,8 @@ protected:
     void SetUp() override {
         jvm = &PlatformJvm::Get();
         jvm->ClearCallbacks();
+        // The other tests of this JVM replay scenarios too, and every report is kept.
+        testjvm::CallVoid(kFlowControl, "reset", "()V");
         jvm->WriteSettings("http://127.0.0.1:9/api/api2/",
                            R"("beacon_scenario": ")" + jvm->WriteFile("settings-scenario.json", kSettingsScenario) +
                                "\"");
