@@ -44,39 +44,42 @@ Label* RollCallListCache::Caption(int nMemberId, const std::string& strName, con
         caption.strDesc = strDesc;
         caption.refLabel = make(strDesc.empty() ? strName : strName + "\n" + strDesc);
     }
-    if (caption.nGeneration != m_nGeneration) ++m_nDrawnCaptions;
-    caption.nGeneration = m_nGeneration;
+    NoteDrawn(caption.nGeneration, m_nDrawnCaptions);
     return caption.refLabel ? Detached(caption.refLabel.get()) : nullptr;
 }
 
-Label* RollCallListCache::Text(int nSlot, const std::string& strText, float fFontSize) {
-    RefPtr<Label>& refLabel = m_mapTexts[nSlot];
+Label* RollCallListCache::SetText(RefPtr<Label>& refLabel, const std::string& strText, float fFontSize) {
     if (!refLabel) refLabel = Label::createWithSystemFont(strText, kSystemFont, fFontSize);
     refLabel->setString(strText);
     refLabel->setSystemFontSize(fFontSize);
     return Detached(refLabel.get());
 }
 
+Label* RollCallListCache::Text(int nSlot, const std::string& strText, float fFontSize) {
+    return SetText(m_mapTexts[nSlot], strText, fFontSize);
+}
+
 Label* RollCallListCache::MemberText(int nMemberId, const std::string& strText, float fFontSize) {
     KeptText& kept = m_mapMemberTexts[nMemberId];
-    if (!kept.refLabel) kept.refLabel = Label::createWithSystemFont(strText, kSystemFont, fFontSize);
-    kept.refLabel->setString(strText);
-    kept.refLabel->setSystemFontSize(fFontSize);
-    if (kept.nGeneration != m_nGeneration) ++m_nDrawnMemberTexts;
-    kept.nGeneration = m_nGeneration;
-    return Detached(kept.refLabel.get());
+    NoteDrawn(kept.nGeneration, m_nDrawnMemberTexts);
+    return SetText(kept.refLabel, strText, fFontSize);
+}
+
+void RollCallListCache::NoteDrawn(uint64_t& nGeneration, size_t& nDrawn) const {
+    if (nGeneration != m_nGeneration) ++nDrawn;
+    nGeneration = m_nGeneration;
+}
+
+template <class TMap>
+void RollCallListCache::SweepUndrawn(TMap& map, size_t& nDrawn) const {
+    if (map.size() > nDrawn) {
+        for (auto it = map.begin(); it != map.end();)
+            it = it->second.nGeneration == m_nGeneration ? std::next(it) : map.erase(it);
+    }
+    nDrawn = 0;
 }
 
 void RollCallListCache::EndRedraw() {
-    if (m_mapMemberTexts.size() > m_nDrawnMemberTexts) {
-        for (auto it = m_mapMemberTexts.begin(); it != m_mapMemberTexts.end();)
-            it = it->second.nGeneration == m_nGeneration ? std::next(it) : m_mapMemberTexts.erase(it);
-    }
-    m_nDrawnMemberTexts = 0;
-    // Sweeping costs a walk over every caption, so only when members left.
-    if (m_mapCaptions.size() > m_nDrawnCaptions) {
-        for (auto it = m_mapCaptions.begin(); it != m_mapCaptions.end();)
-            it = it->second.nGeneration == m_nGeneration ? std::next(it) : m_mapCaptions.erase(it);
-    }
-    m_nDrawnCaptions = 0;
+    SweepUndrawn(m_mapMemberTexts, m_nDrawnMemberTexts);
+    SweepUndrawn(m_mapCaptions, m_nDrawnCaptions);
 }

@@ -66,6 +66,15 @@ private:
 
     engine::SpriteFrame* Frame(const char* pszName);
     static engine::Label* Detached(engine::Label* pLabel);
+    // The kept label, made on first use, with its text and size set, detached.
+    static engine::Label* SetText(engine::RefPtr<engine::Label>& refLabel, const std::string& strText,
+                                  float fFontSize);
+    // Marks a kept entry as handed out in this redraw, counting it the first time.
+    void NoteDrawn(uint64_t& nGeneration, size_t& nDrawn) const;
+    // Lets go of the entries not handed out in this redraw; sweeping costs a
+    // walk over every entry, so only when some were left out.
+    template <class TMap>
+    void SweepUndrawn(TMap& map, size_t& nDrawn) const;
 
     std::map<std::string, engine::RefPtr<engine::SpriteFrame>, std::less<>> m_mapFrames;
     std::unordered_map<int, KeptCaption> m_mapCaptions;
