@@ -181,6 +181,8 @@ private:
     // Every 0.5 s, without rebuilding the list: the last-heard texts tick and
     // marks of tags heard at last go.
     void UpdateCellMarks();
+    // A redraw's marks are made from here on, all at the same second.
+    void StartCellMarks();
     void DropCellMarks();
 
     void SubmitWithLocation(const std::string& strLocation);

@@ -97,7 +97,6 @@ void RollCallScene::AddCellMarks(MenuItemSprite* pItem, RollCallClientData& clie
     float fBelowCaption = cell.height / 2;
     if (pCaption) fBelowCaption = pCaption->position().y - pCaption->contentSize().height;
     CellMarks marks{&client, pItem, nullptr, nullptr, nullptr, fBelowCaption, fCovered};
-    m_nMarksTime = Clock::nowSeconds();
     if (m_bTagCheck && HearingRules::IsNotHeard(client)) {
         if (Sprite* pMark = m_cache.NewSprite(kNotHeardPicture)) {
             pMark->setPosition(cell.width - kMarkInsetX, cell.height - kMarkInsetY);
@@ -105,7 +104,7 @@ void RollCallScene::AddCellMarks(MenuItemSprite* pItem, RollCallClientData& clie
             marks.pNotHeard = pMark;
         }
     }
-    if (m_bLastHeard && HearingRules::ShowsLastHeard(client)) AddLastHeard(marks, Clock::nowSeconds());
+    if (m_bLastHeard && HearingRules::ShowsLastHeard(client)) AddLastHeard(marks, m_nMarksTime);
     // Only cells whose marks can change before the next redraw are kept: an
     // absent member stays absent until a redraw, but may be heard meanwhile.
     const bool bMayChange = (m_bLastHeard && client.m_nState == ROLLCALL_STATE_ABSENT) || marks.pNotHeard;
@@ -215,6 +214,11 @@ void RollCallScene::UpdateLastHeard(CellMarks& marks, int64_t nNow, bool bClockW
     marks.nShownNear = nLastNear;
     marks.nTextUntil = HearingRules::LastHeardChangesAt(nLastNear, nNow);
     if (marks.pLastHeard->contentSize().width != fWidth) FitPlate(marks);
+}
+
+void RollCallScene::StartCellMarks() {
+    DropCellMarks();
+    m_nMarksTime = Clock::nowSeconds();  // one clock reading for every cell of the redraw
 }
 
 void RollCallScene::DropCellMarks() {

@@ -77,7 +77,7 @@ void RollCallScene::UpdateClientData() {
     pMenu->setScollViewRect(m_pScrollView->worldBoundingBox());
 
     m_cache.BeginRedraw();
-    DropCellMarks();
+    StartCellMarks();
     bool bAbsentWarning = false, bPresentWarning = false;
     DrawSectionHeader(pMenu, "ms_named_type_bar01.png", "rollcall_no_attend", m_pModel->GetOfflineCount(),
                       kAbsentTitleSlot, kFirstHeaderY);
