@@ -22,14 +22,13 @@
 #include "bridge/ObjCalls.h"
 #include "core/GameData.h"
 #include "core/JsonUtil.h"
-#include "core/Utils.h"
 #include "core/sqliteDB.h"
 #include "engine/fs/FileUtils.h"
-#include "net/CacheKeys.h"
 #include "net/Network.h"
 #include "engine/notify/NotificationCenter.h"
 #include "rollcall/OfflineManager.h"
 #include "rollcall/RollCallModel.h"
+#include "RollCallBenchClass.h"
 
 namespace {
 
@@ -37,7 +36,7 @@ namespace fs = std::filesystem;
 
 constexpr double kNow = 1700000000.0;
 constexpr int kClass = 12;
-constexpr const char* kUuid = "fda50693-a4e2-4fb1-afcf-c6eb07647825";
+using rollcallbench::BeaconOf;
 
 // A store of its own in a fresh directory below $TMPDIR, so every commit pays
 // its sync; the API client offline, answering from that store.
@@ -82,33 +81,13 @@ public:
     void RedrawList() override {}
 };
 
-std::string BeaconOf(int i) { return std::string(kUuid) + ":10001:" + std::to_string(i + 1); }
-
 // A class of n members, each with a beacon, loaded through the client's cache.
 void LoadClass(RollCallModel& model, int n) {
-    Json::Value tourists(Json::arrayValue), students(Json::arrayValue);
-    for (int i = 0; i < n; ++i) {
-        Json::Value tourist(Json::objectValue);
-        tourist["user_id"] = std::to_string(1000 + i);
-        tourist["is_disable"] = 0;
+    rollcallbench::StoreClass(kClass, n, [](int i, Json::Value& tourist) {
         tourist["name"] = "member " + std::to_string(i);
         tourist["desc"] = "";
         tourist["gender"] = "1";
-        tourists.append(tourist);
-        Json::Value student(Json::objectValue);
-        student["id"] = std::to_string(1000 + i);
-        student["uuid"] = kUuid;
-        student["major"] = "10001";
-        student["minor"] = std::to_string(i + 1);
-        students.append(student);
-    }
-    Json::Value reply(Json::objectValue);
-    reply["success"] = true;
-    reply["tourists"] = tourists;
-    sqliteDB::Share()->setStringForKey(GetTouristByClassKey(int2str(kClass).c_str()).c_str(),
-                                       JsonUtil::WriteCompact(reply));
-    sqliteDB::Share()->setStringForKey(GetStuByClassKey(int2str(kClass).c_str()).c_str(),
-                                       JsonUtil::WriteCompact(students));
+    });
     model.SetGroupID(kClass, "bench");
 }
 

@@ -41,10 +41,10 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
-#include "net/CacheKeys.h"
 #include "net/Network.h"
 #include "rollcall/OfflineManager.h"
 #include "rollcall/RollCallScene.h"
+#include "RollCallBenchClass.h"
 
 namespace {
 thread_local size_t t_nAllocations = 0;
@@ -67,10 +67,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kClass = 12;
-constexpr const char* kUuid = "fda50693-a4e2-4fb1-afcf-c6eb07647825";
 constexpr double kFrame = 1.0 / 60;
 
-std::string BeaconOf(int i) { return std::string(kUuid) + ":10001:" + std::to_string(i + 1); }
+using rollcallbench::BeaconOf;
 
 // The id the next texture will get; ids count every texture ever made.
 uint64_t NextTextureId() {
@@ -131,27 +130,11 @@ public:
     // each with a beacon; the screen in team-assistant mode (or roll-call
     // mode) on the stage.
     RollCallScene* Open(int n, bool bMode = false) {
-        Json::Value tourists(Json::arrayValue), students(Json::arrayValue);
-        for (int i = 0; i < n; ++i) {
-            Json::Value tourist(Json::objectValue);
-            tourist["user_id"] = std::to_string(1000 + i);
-            tourist["is_disable"] = 0;
+        rollcallbench::StoreClass(kClass, n, [](int i, Json::Value& tourist) {
             tourist["name"] = "陳美玲 " + std::to_string(i);
             tourist["desc"] = i % 5 == 0 ? "素食 Vegetarian" : "";
             tourist["gender"] = i % 2 ? "2" : "1";
-            tourists.append(tourist);
-            Json::Value student(Json::objectValue);
-            student["id"] = std::to_string(1000 + i);
-            student["uuid"] = kUuid;
-            student["major"] = "10001";
-            student["minor"] = std::to_string(i + 1);
-            students.append(student);
-        }
-        Json::Value reply(Json::objectValue);
-        reply["success"] = true;
-        reply["tourists"] = tourists;
-        sqliteDB::Share()->setStringForKey(GetTouristByClassKey("12").c_str(), JsonUtil::WriteCompact(reply));
-        sqliteDB::Share()->setStringForKey(GetStuByClassKey("12").c_str(), JsonUtil::WriteCompact(students));
+        });
         RollCallScene* pScreen = RollCallScene::create();
         pScreen->SetMode(bMode);
         pScreen->SetGroupID(kClass, "六甲 動物園校外教學");
