@@ -30,6 +30,22 @@ void Collect(Node* pNode, const std::function<bool(Node*)>& match, std::vector<N
     for (const auto& refChild : pNode->children()) Collect(refChild.get(), match, vecOut);
 }
 
+// The first visible node that matches, in the order Collect finds them; it stops there.
+Node* First(Node* pNode, const std::function<bool(Node*)>& match) {
+    if (!pNode || !pNode->isVisible()) return nullptr;
+    if (match(pNode)) return pNode;
+    for (const auto& refChild : pNode->children())
+        if (Node* pFound = First(refChild.get(), match)) return pFound;
+    return nullptr;
+}
+
+std::function<bool(Node*)> LabelShowing(const std::string& strText) {
+    return [strText](Node* p) {
+        auto* pLabel = dynamic_cast<Label*>(p);
+        return pLabel && pLabel->string() == strText;
+    };
+}
+
 Node* FirstTagged(Node* pFrom, int nTag) {
     for (const auto& refChild : pFrom->children()) {
         Node* pChild = refChild.get();
@@ -47,14 +63,9 @@ std::string Lower(std::string str) {
 
 // The present section's title on the list: members drawn below it are present.
 bool PresentSectionTop(Menu* pList, float& fTop) {
-    const std::string strTitle = LocalText("rollcall_attend");
-    std::vector<Node*> vecTitles;
-    Collect(pList, [&](Node* p) {
-        auto* pLabel = dynamic_cast<Label*>(p);
-        return pLabel && pLabel->string() == strTitle;
-    }, vecTitles);
-    if (vecTitles.empty()) return false;
-    fTop = FlowScreen::CentreOf(vecTitles.front()).y;
+    Node* pTitle = First(pList, LabelShowing(LocalText("rollcall_attend")));
+    if (!pTitle) return false;
+    fTop = FlowScreen::CentreOf(pTitle).y;
     return true;
 }
 
@@ -93,12 +104,13 @@ bool FlowScreen::IsSettled() {
 }
 
 bool FlowScreen::LoadingShown() {
-    return !FindAll([](Node* p) { return dynamic_cast<DownloadLayer*>(p) || dynamic_cast<LoadingLayer*>(p); })
-                .empty();
+    return First(Director::instance().runningScene(),
+                 [](Node* p) { return dynamic_cast<DownloadLayer*>(p) || dynamic_cast<LoadingLayer*>(p); });
 }
 
 bool FlowScreen::DialogClosing() {
-    return !FindAll([](Node* p) { return dynamic_cast<CCAlert*>(p) && p->tag() == -1; }).empty();
+    return First(Director::instance().runningScene(),
+                 [](Node* p) { return dynamic_cast<CCAlert*>(p) && p->tag() == -1; });
 }
 
 RollCallScene* FlowScreen::RollCall() { return dynamic_cast<RollCallScene*>(Director::instance().runningScene()); }
@@ -110,10 +122,7 @@ std::vector<Node*> FlowScreen::FindAll(const std::function<bool(Node*)>& match) 
 }
 
 Node* FlowScreen::FindLabel(const std::string& strText) {
-    std::vector<Node*> vecFound = FindAll([&](Node* p) {
-        auto* pLabel = dynamic_cast<Label*>(p);
-        return pLabel && pLabel->string() == strText;
-    });
+    std::vector<Node*> vecFound = FindAll(LabelShowing(strText));
     return vecFound.empty() ? nullptr : vecFound.back();
 }
 
@@ -162,10 +171,11 @@ std::vector<FlowScreen::DrawnMember> FlowScreen::DrawnMembers() {
 
 // The icon blinks by hiding and showing itself, so it counts while hidden.
 bool FlowScreen::WarningShown() {
-    bool bShown = false;
-    for (Node* pItem : FindAll([](Node* p) { return dynamic_cast<MenuItemSprite*>(p) != nullptr; }))
-        if (dynamic_cast<Sprite*>(pItem->getChildByTag(RollCallScene::kWarningIconTag))) bShown = true;
-    return bShown && RollCall();
+    RollCallScene* pScene = RollCall();
+    return pScene && First(pScene, [](Node* p) {
+        return dynamic_cast<MenuItemSprite*>(p) &&
+               dynamic_cast<Sprite*>(p->getChildByTag(RollCallScene::kWarningIconTag));
+    });
 }
 
 bool FlowScreen::SoundPlaying() { return IsPlayingMusic(); }
