@@ -1,10 +1,8 @@
 #include "desktop/FlowScreen.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "DownloadLayer.h"
 #include "InitWorld.h"
+#include "bridge/BeaconTable.h"
 #include "core/LocalizedString.h"
 #include "core/Music.h"
 #include "engine/nodes/Label.h"
@@ -54,11 +52,6 @@ Node* FirstTagged(Node* pFrom, int nTag) {
         if (Node* pFound = FirstTagged(pChild, nTag)) return pFound;
     }
     return nullptr;
-}
-
-std::string Lower(std::string str) {
-    std::transform(str.begin(), str.end(), str.begin(), [](unsigned char c) { return std::tolower(c); });
-    return str;
 }
 
 // The present section's title on the list: members drawn below it are present.
@@ -164,7 +157,7 @@ FlowMemberPlace FlowScreen::MemberPlace(const std::string& strName) {
 std::vector<FlowScreen::DrawnMember> FlowScreen::DrawnMembers() {
     std::vector<DrawnMember> vecMembers;
     ForEachDrawnMember([&](const RollCallClientData& client, bool bPresent) {
-        vecMembers.push_back(DrawnMember{client.m_nId, Lower(client.m_strBeaconId), bPresent});
+        vecMembers.push_back(DrawnMember{client.m_nId, LowerBeaconId(client.m_strBeaconId), bPresent});
     });
     return vecMembers;
 }
