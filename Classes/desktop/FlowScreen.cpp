@@ -1,5 +1,7 @@
 #include "desktop/FlowScreen.h"
 
+#include <functional>
+
 #include "DownloadLayer.h"
 #include "InitWorld.h"
 #include "bridge/BeaconTable.h"
@@ -26,6 +28,13 @@ void Collect(Node* pNode, const std::function<bool(Node*)>& match, std::vector<N
     if (!pNode || !pNode->isVisible()) return;
     if (match(pNode)) vecOut.push_back(pNode);
     for (const auto& refChild : pNode->children()) Collect(refChild.get(), match, vecOut);
+}
+
+// Depth first over visible nodes of the running scene, in drawing order.
+std::vector<Node*> FindAll(const std::function<bool(Node*)>& match) {
+    std::vector<Node*> vecFound;
+    Collect(Director::instance().runningScene(), match, vecFound);
+    return vecFound;
 }
 
 // The first visible node that matches, in the order Collect finds them; it stops there.
@@ -107,12 +116,6 @@ bool FlowScreen::DialogClosing() {
 }
 
 RollCallScene* FlowScreen::RollCall() { return dynamic_cast<RollCallScene*>(Director::instance().runningScene()); }
-
-std::vector<Node*> FlowScreen::FindAll(const std::function<bool(Node*)>& match) {
-    std::vector<Node*> vecFound;
-    Collect(Director::instance().runningScene(), match, vecFound);
-    return vecFound;
-}
 
 Node* FlowScreen::FindLabel(const std::string& strText) {
     std::vector<Node*> vecFound = FindAll(LabelShowing(strText));
