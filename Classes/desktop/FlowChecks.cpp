@@ -15,14 +15,25 @@ const char* PlaceName(FlowMemberPlace ePlace) {
 
 std::string Quoted(const std::string& strText) { return "\"" + strText + "\""; }
 
+// A warning or a sound, looked at once: whether it is as the step wants it.
+bool OnOff(bool bIsOn, bool bWanted, const char* pszOn, const char* pszOff, std::string& strExpected,
+           std::string& strFound) {
+    strExpected = bWanted ? pszOn : pszOff;
+    strFound = bIsOn ? pszOn : pszOff;
+    return bIsOn == bWanted;
+}
+
 }  // namespace
 
 bool FlowChecks::Holds(const FlowStep& step, FlowWorld& world, std::string& strExpected, std::string& strFound) {
     switch (step.eKind) {
-        case FlowStepKind::ExpectScreen:
+        case FlowStepKind::ExpectScreen: {
             strExpected = "the screen " + step.strArg;
-            strFound = FlowScreen::IsSettled() ? FlowScreen::RunningName() : "a transition to " + FlowScreen::RunningName();
-            return FlowScreen::IsSettled() && FlowScreen::RunningName() == step.strArg;
+            const bool bSettled = FlowScreen::IsSettled();
+            const std::string strScreen = FlowScreen::RunningName();
+            strFound = bSettled ? strScreen : "a transition to " + strScreen;
+            return bSettled && strScreen == step.strArg;
+        }
         case FlowStepKind::ExpectText:
         case FlowStepKind::ExpectKey: {
             const std::string strText =
@@ -45,18 +56,22 @@ bool FlowChecks::Holds(const FlowStep& step, FlowWorld& world, std::string& strE
             strFound = PlaceName(ePlace);
             return ePlace == step.ePlace;
         }
-        case FlowStepKind::ExpectCount:
+        case FlowStepKind::ExpectCount: {
             strExpected = "the count " + Quoted(step.strArg);
-            strFound = FlowScreen::RollCall() ? Quoted(FlowScreen::CountText()) : "the screen " + FlowScreen::RunningName();
-            return FlowScreen::RollCall() && FlowScreen::CountText() == step.strArg;
+            if (!FlowScreen::RollCall()) {
+                strFound = "the screen " + FlowScreen::RunningName();
+                return false;
+            }
+            const std::string strCount = FlowScreen::CountText();
+            strFound = Quoted(strCount);
+            return strCount == step.strArg;
+        }
         case FlowStepKind::ExpectWarning:
-            strExpected = step.bOn ? "the warning blinking" : "no warning";
-            strFound = FlowScreen::WarningShown() ? "the warning blinking" : "no warning";
-            return FlowScreen::WarningShown() == step.bOn;
+            return OnOff(FlowScreen::WarningShown(), step.bOn, "the warning blinking", "no warning", strExpected,
+                         strFound);
         case FlowStepKind::ExpectSound:
-            strExpected = step.bOn ? "the warning sound playing" : "no sound";
-            strFound = FlowScreen::SoundPlaying() ? "the warning sound playing" : "no sound";
-            return FlowScreen::SoundPlaying() == step.bOn;
+            return OnOff(FlowScreen::SoundPlaying(), step.bOn, "the warning sound playing", "no sound", strExpected,
+                         strFound);
         default: return HoldsOnServer(step, world, strExpected, strFound);
     }
 }

@@ -1,17 +1,13 @@
 #include "desktop/FlowMeasure.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "bridge/BeaconTable.h"
 
 namespace {
 
 // Distance classes 0 and 1 count as near; only those make a member present.
 bool IsNear(int nDist) { return nDist == 0 || nDist == 1; }
-
-std::string Lower(std::string str) {
-    std::transform(str.begin(), str.end(), str.begin(), [](unsigned char c) { return std::tolower(c); });
-    return str;
-}
 
 template <class T>
 T Median(std::vector<T> vecValues) {
@@ -25,7 +21,7 @@ T Median(std::vector<T> vecValues) {
 void FlowMeasure::OnDeliveries(const std::vector<BeaconDelivery>& vecDeliveries, long nFrame) {
     for (const BeaconDelivery& delivery : vecDeliveries) {
         if (!IsNear(delivery.nDist)) continue;
-        m_mapFirstHeard.emplace(Lower(delivery.strBeacon), Heard{delivery.fTime, nFrame});
+        m_mapFirstHeard.emplace(LowerBeaconId(delivery.strBeacon), Heard{delivery.fTime, nFrame});
     }
 }
 

@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "bridge/JniHelper.h"
 
@@ -32,13 +34,24 @@ jclass FlowControlClass(JNIEnv* pEnv) {
 }
 
 // The environment and the static method, or false (nothing pending) when either is missing.
+// A method is looked up once: the player calls two of them every frame, and
+// the class reference they belong to is kept for the life of the process.
 bool FindStatic(const char* pszName, const char* pszSignature, JNIEnv*& pEnv, jclass& cls, jmethodID& method) {
+    static std::map<std::string, jmethodID> s_mapMethods;
     pEnv = JniHelper::GetEnv();
     if (!pEnv) return false;
     cls = FlowControlClass(pEnv);
     if (!cls) return false;
+    const std::string strKey = std::string(pszName) + pszSignature;
+    const auto it = s_mapMethods.find(strKey);
+    if (it != s_mapMethods.end()) {
+        method = it->second;
+        return true;
+    }
     method = pEnv->GetStaticMethodID(cls, pszName, pszSignature);
-    return !JniHelper::ClearException(pEnv) && method;
+    if (JniHelper::ClearException(pEnv) || !method) return false;
+    s_mapMethods.emplace(strKey, method);
+    return true;
 }
 
 template <typename... Args>

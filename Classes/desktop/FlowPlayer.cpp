@@ -304,10 +304,12 @@ void FlowPlayer::WatchScreen() {
         m_strPendingScreen = strScreen;
         m_fPendingScreenAt = Clock::now() + kScreenSettles;
     }
-    // A new screen is drawn once it shows what it came for, not its loading page.
+    // A new screen is drawn once it shows what it came for, not its loading
+    // page; the tree is looked through only while a screen waits to be drawn.
     const double fNow = Clock::now();
-    const bool bLoaded = !FlowScreen::LoadingShown() || fNow >= m_fPendingScreenAt + kLoadingAtMost;
-    if (!m_strPendingScreen.empty() && fNow >= m_fPendingScreenAt && bLoaded) DrawPendingScreen();
+    if (!m_strPendingScreen.empty() && fNow >= m_fPendingScreenAt &&
+        (fNow >= m_fPendingScreenAt + kLoadingAtMost || !FlowScreen::LoadingShown()))
+        DrawPendingScreen();
     if (m_bAwaitingMainMenu && strScreen == "MainScene") {
         m_bAwaitingMainMenu = false;
         std::printf("flow-measure main-menu-after-launch %.3f\n", WallNow() - m_fLaunchedAt);

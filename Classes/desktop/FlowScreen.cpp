@@ -1,10 +1,10 @@
 #include "desktop/FlowScreen.h"
 
-#include <algorithm>
-#include <cctype>
+#include <functional>
 
 #include "DownloadLayer.h"
 #include "InitWorld.h"
+#include "bridge/BeaconTable.h"
 #include "core/LocalizedString.h"
 #include "core/Music.h"
 #include "engine/nodes/Label.h"
@@ -30,6 +30,29 @@ void Collect(Node* pNode, const std::function<bool(Node*)>& match, std::vector<N
     for (const auto& refChild : pNode->children()) Collect(refChild.get(), match, vecOut);
 }
 
+// Depth first over visible nodes of the running scene, in drawing order.
+std::vector<Node*> FindAll(const std::function<bool(Node*)>& match) {
+    std::vector<Node*> vecFound;
+    Collect(Director::instance().runningScene(), match, vecFound);
+    return vecFound;
+}
+
+// The first visible node that matches, in the order Collect finds them; it stops there.
+Node* First(Node* pNode, const std::function<bool(Node*)>& match) {
+    if (!pNode || !pNode->isVisible()) return nullptr;
+    if (match(pNode)) return pNode;
+    for (const auto& refChild : pNode->children())
+        if (Node* pFound = First(refChild.get(), match)) return pFound;
+    return nullptr;
+}
+
+std::function<bool(Node*)> LabelShowing(const std::string& strText) {
+    return [strText](Node* p) {
+        auto* pLabel = dynamic_cast<Label*>(p);
+        return pLabel && pLabel->string() == strText;
+    };
+}
+
 Node* FirstTagged(Node* pFrom, int nTag) {
     for (const auto& refChild : pFrom->children()) {
         Node* pChild = refChild.get();
@@ -40,21 +63,11 @@ Node* FirstTagged(Node* pFrom, int nTag) {
     return nullptr;
 }
 
-std::string Lower(std::string str) {
-    std::transform(str.begin(), str.end(), str.begin(), [](unsigned char c) { return std::tolower(c); });
-    return str;
-}
-
 // The present section's title on the list: members drawn below it are present.
 bool PresentSectionTop(Menu* pList, float& fTop) {
-    const std::string strTitle = LocalText("rollcall_attend");
-    std::vector<Node*> vecTitles;
-    Collect(pList, [&](Node* p) {
-        auto* pLabel = dynamic_cast<Label*>(p);
-        return pLabel && pLabel->string() == strTitle;
-    }, vecTitles);
-    if (vecTitles.empty()) return false;
-    fTop = FlowScreen::CentreOf(vecTitles.front()).y;
+    Node* pTitle = First(pList, LabelShowing(LocalText("rollcall_attend")));
+    if (!pTitle) return false;
+    fTop = FlowScreen::CentreOf(pTitle).y;
     return true;
 }
 
@@ -93,27 +106,19 @@ bool FlowScreen::IsSettled() {
 }
 
 bool FlowScreen::LoadingShown() {
-    return !FindAll([](Node* p) { return dynamic_cast<DownloadLayer*>(p) || dynamic_cast<LoadingLayer*>(p); })
-                .empty();
+    return First(Director::instance().runningScene(),
+                 [](Node* p) { return dynamic_cast<DownloadLayer*>(p) || dynamic_cast<LoadingLayer*>(p); });
 }
 
 bool FlowScreen::DialogClosing() {
-    return !FindAll([](Node* p) { return dynamic_cast<CCAlert*>(p) && p->tag() == -1; }).empty();
+    return First(Director::instance().runningScene(),
+                 [](Node* p) { return dynamic_cast<CCAlert*>(p) && p->tag() == -1; });
 }
 
 RollCallScene* FlowScreen::RollCall() { return dynamic_cast<RollCallScene*>(Director::instance().runningScene()); }
 
-std::vector<Node*> FlowScreen::FindAll(const std::function<bool(Node*)>& match) {
-    std::vector<Node*> vecFound;
-    Collect(Director::instance().runningScene(), match, vecFound);
-    return vecFound;
-}
-
 Node* FlowScreen::FindLabel(const std::string& strText) {
-    std::vector<Node*> vecFound = FindAll([&](Node* p) {
-        auto* pLabel = dynamic_cast<Label*>(p);
-        return pLabel && pLabel->string() == strText;
-    });
+    std::vector<Node*> vecFound = FindAll(LabelShowing(strText));
     return vecFound.empty() ? nullptr : vecFound.back();
 }
 
@@ -155,17 +160,18 @@ FlowMemberPlace FlowScreen::MemberPlace(const std::string& strName) {
 std::vector<FlowScreen::DrawnMember> FlowScreen::DrawnMembers() {
     std::vector<DrawnMember> vecMembers;
     ForEachDrawnMember([&](const RollCallClientData& client, bool bPresent) {
-        vecMembers.push_back(DrawnMember{client.m_nId, Lower(client.m_strBeaconId), bPresent});
+        vecMembers.push_back(DrawnMember{client.m_nId, LowerBeaconId(client.m_strBeaconId), bPresent});
     });
     return vecMembers;
 }
 
 // The icon blinks by hiding and showing itself, so it counts while hidden.
 bool FlowScreen::WarningShown() {
-    bool bShown = false;
-    for (Node* pItem : FindAll([](Node* p) { return dynamic_cast<MenuItemSprite*>(p) != nullptr; }))
-        if (dynamic_cast<Sprite*>(pItem->getChildByTag(RollCallScene::kWarningIconTag))) bShown = true;
-    return bShown && RollCall();
+    RollCallScene* pScene = RollCall();
+    return pScene && First(pScene, [](Node* p) {
+        return dynamic_cast<MenuItemSprite*>(p) &&
+               dynamic_cast<Sprite*>(p->getChildByTag(RollCallScene::kWarningIconTag));
+    });
 }
 
 bool FlowScreen::SoundPlaying() { return IsPlayingMusic(); }

@@ -3,7 +3,6 @@
 // warning and sound. Only visible nodes count, as a teacher sees them.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,8 +26,6 @@ public:
     // The roll-call screen when it is the running scene.
     static RollCallScene* RollCall();
 
-    // Depth first over visible nodes of the running scene, in drawing order.
-    static std::vector<engine::Node*> FindAll(const std::function<bool(engine::Node*)>& match);
     // The visible label showing exactly this text; the one drawn last (on top) when several do.
     static engine::Node* FindLabel(const std::string& strText);
     // Each tag: the first visible descendant with it, depth first.
