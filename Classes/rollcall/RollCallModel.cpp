@@ -134,11 +134,10 @@ void RollCallModel::ReleaseClients() {
 // member again; what was heard of a beacon belongs to the beacon, so it comes
 // back to whichever member still carries it.
 void RollCallModel::KeepHearings() {
-    std::string strLower;
-    for (const auto& pClient : m_vecClients) {
-        if (pClient->m_strBeaconId.empty()) continue;
-        LowerInto(pClient->m_strBeaconId.data(), pClient->m_strBeaconId.size(), strLower);
-        m_mapHearings[strLower] = pClient->m_hearing;
+    // The beacon index already holds each beacon in lower case, with the
+    // member its detections reach.
+    for (const auto& entry : m_mapByBeacon) {
+        if (!entry.first.empty()) m_mapHearings[entry.first] = entry.second->m_hearing;
     }
 }
 
