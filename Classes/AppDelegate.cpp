@@ -13,7 +13,7 @@
 #include "engine/base/Clock.h"
 #include "engine/scene/Director.h"
 #include "net/Network.h"
-#include "ui/LoginScene.h"
+#include "screens/login/LoginScene.h"
 
 using namespace engine;
 

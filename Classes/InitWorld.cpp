@@ -12,7 +12,7 @@
 #include "engine/fs/FileUtils.h"
 #include "engine/scene/Director.h"
 #include "net/PhpCalls.h"
-#include "ui/LoginScene.h"
+#include "screens/login/LoginScene.h"
 
 using namespace engine;
 

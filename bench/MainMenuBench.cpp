@@ -23,7 +23,7 @@
 #include "net/Network.h"
 #include "net/Reachability.h"
 #include "rollcall/OfflineManager.h"
-#include "ui/MainScene.h"
+#include "screens/menu/MainScene.h"
 
 namespace {
 

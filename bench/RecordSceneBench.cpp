@@ -35,7 +35,7 @@
 #include "net/Network.h"
 #include "net/Reachability.h"
 #include "rollcall/OfflineManager.h"
-#include "ui/RecordScene.h"
+#include "screens/records/RecordScene.h"
 
 namespace {
 

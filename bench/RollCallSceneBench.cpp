@@ -43,7 +43,7 @@
 #include "engine/scene/Scene.h"
 #include "net/Network.h"
 #include "rollcall/OfflineManager.h"
-#include "rollcall/RollCallScene.h"
+#include "screens/rollcall/RollCallScene.h"
 #include "RollCallBenchClass.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
-#include "ui/SettingScene.h"
+#include "screens/settings/SettingScene.h"
 
 namespace {
 

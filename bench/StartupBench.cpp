@@ -20,7 +20,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "net/Network.h"
-#include "ui/LoginScene.h"
+#include "screens/login/LoginScene.h"
 
 namespace {
 

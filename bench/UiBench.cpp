@@ -12,7 +12,7 @@
 #include "engine/fs/FileUtils.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
-#include "ui/CCAlert.h"
+#include "widgets/CCAlert.h"
 
 namespace {
 

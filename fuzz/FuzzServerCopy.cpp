@@ -1,7 +1,7 @@
 // The server's roll calls of a class and date, as the upload reads them to
 // find the exact copy of a roll call whose answer was lost.
 #include "FuzzSupport.h"
-#include "ui/ServerCopyCheck.h"
+#include "screens/menu/ServerCopyCheck.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 
 #include <functional>
 
-#include "DownloadLayer.h"
 #include "InitWorld.h"
 #include "bridge/BeaconTable.h"
 #include "core/LocalizedString.h"
@@ -11,14 +10,15 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/MenuItemSprite.h"
-#include "rollcall/RollCallScene.h"
-#include "ui/CCAlert.h"
-#include "ui/GroupScene.h"
-#include "ui/LoadingLayer.h"
-#include "ui/LoginScene.h"
-#include "ui/MainScene.h"
-#include "ui/RecordScene.h"
-#include "ui/SettingScene.h"
+#include "screens/group/GroupScene.h"
+#include "screens/login/LoginScene.h"
+#include "screens/menu/DownloadLayer.h"
+#include "screens/menu/MainScene.h"
+#include "screens/records/RecordScene.h"
+#include "screens/rollcall/RollCallScene.h"
+#include "screens/settings/SettingScene.h"
+#include "widgets/CCAlert.h"
+#include "widgets/LoadingLayer.h"
 
 using namespace engine;
 

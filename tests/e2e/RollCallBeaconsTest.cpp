@@ -17,7 +17,7 @@
 
 #include "bridge/ObjCalls.h"
 #include "support/TestJvm.h"
-#include "ui/RollCallUiSupport.h"
+#include "screens/rollcall/RollCallUiSupport.h"
 
 using namespace engine;
 

@@ -11,7 +11,7 @@
 #include "core/LocalizedString.h"
 #include "net/CacheKeys.h"
 #include "rollcall/HearingRules.h"
-#include "rollcall/ScannerWatch.h"
+#include "screens/rollcall/ScannerWatch.h"
 
 namespace rolltest {
 namespace {

@@ -1,0 +1,263 @@
+#include "screens/menu/DownloadLayer.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+#include "core/GameData.h"
+#include "core/LocalizedString.h"
+#include "core/LogUtil.h"
+#include "core/PrivateFiles.h"
+#include "engine/action/Actions.h"
+#include "engine/fs/FileUtils.h"
+#include "engine/notify/NotificationCenter.h"
+#include "engine/scene/Director.h"
+#include "net/xnDownloader.h"
+#include "widgets/Widgets.h"
+
+using namespace engine;
+
+DownloadLayer* DownloadLayer::s_pCurrent = nullptr;
+std::vector<std::string> DownloadLayer::s_vecUrls;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kUpdateKey = "UpdateDownload";
+const char* const kRemoveKey = "DownloadRemove";
+const double kFadeSeconds = 0.2;
+const uint8_t kDimmedOpacity = 180;
+const float kRemoveDelay = 0.1f;
+
+// The format of a string table with the two counts; the tables' check keeps
+// their conversions to two integers.
+std::string FormatCounts(const char* pszFormat, int nFirst, int nSecond) {
+    char szText[256];
+    int nLength = std::snprintf(szText, sizeof(szText), pszFormat, nFirst, nSecond);
+    if (nLength < 0) return std::string();
+    if (static_cast<size_t>(nLength) < sizeof(szText)) return szText;
+    std::string strText(static_cast<size_t>(nLength) + 1, '\0');
+    std::snprintf(&strText[0], strText.size(), pszFormat, nFirst, nSecond);
+    strText.resize(static_cast<size_t>(nLength));
+    return strText;
+}
+
+// The spinner; while its picture is missing a bare node turns in its place,
+// so the page keeps its shape.
+Node* CreateTurningSpinner() {
+    if (Sprite* pSpinner = CreateSpinner()) return pSpinner;
+    Node* pStandIn = Node::create();
+    pStandIn->runAction(RepeatForever::create(RotateBy::create(0.1, 20)));
+    return pStandIn;
+}
+
+bool IsPlainFileName(const std::string& strName) {
+    if (strName.empty() || strName == "." || strName == "..") return false;
+    if (strName.size() > NAME_MAX) return false;
+    // A "\\" would be a folder on other systems, and a zero would cut the name
+    // short where the file system reads it.
+    return strName.find('\\') == std::string::npos && strName.find('\0') == std::string::npos;
+}
+
+// "res" below the writable directory, made when missing and kept for the
+// user alone (0700). A link or anything but a folder there could lead the
+// file out of the writable directory.
+bool EnsureResFolder(const std::string& strFolder) { return MakePrivateDirectory(strFolder); }
+
+bool WriteAll(int nFd, const char* pBytes, size_t nLength) {
+    while (nLength > 0) {
+        ssize_t nWritten = write(nFd, pBytes, nLength);
+        if (nWritten < 0 && errno == EINTR) continue;
+        if (nWritten <= 0) return false;
+        pBytes += nWritten;
+        nLength -= static_cast<size_t>(nWritten);
+    }
+    return true;
+}
+
+// The bytes as a plain file at strPath. They go to a temporary file beside it
+// first and are renamed into place, so a failed write leaves no half picture
+// for the main menu to show, and the rename replaces a name rather than
+// following it. Whatever already stands there must be a plain file.
+bool SaveInResFolder(const std::string& strPath, const char* pBytes, size_t nLength) {
+    const std::string strFolder = fs::path(strPath).parent_path().string();
+    if (!EnsureResFolder(strFolder)) return false;
+    std::error_code error;
+    fs::file_type eType = fs::symlink_status(strPath, error).type();
+    if (eType != fs::file_type::not_found && eType != fs::file_type::regular) return false;
+
+    std::string strTemp = strFolder + "/.download-XXXXXX";
+    int nFd = mkostemp(&strTemp[0], O_CLOEXEC);
+    if (nFd < 0) return false;
+    bool bSaved = WriteAll(nFd, pBytes, nLength);
+    bSaved = (close(nFd) == 0) && bSaved;
+    bSaved = bSaved && std::rename(strTemp.c_str(), strPath.c_str()) == 0;
+    if (!bSaved) unlink(strTemp.c_str());
+    return bSaved;
+}
+
+}  // namespace
+
+// ---- process-wide
+
+xnDownloader* DownloadLayer::GetDownloader() { return xnDownloader::getInstance(); }
+
+DownloadLayer* DownloadLayer::create(int nMode, int /*nReserved*/, bool /*bFlag*/) {
+    s_vecUrls.clear();
+    const std::string& strAvatar = GameData::Share()->m_PlayerInfo.m_strAvatar;
+    if (!strAvatar.empty()) s_vecUrls.push_back(strAvatar);
+    if (s_vecUrls.empty()) return nullptr;
+
+    DownloadLayer* pLayer = Factory::make<DownloadLayer>();
+    if (!pLayer) return nullptr;
+    pLayer->m_nMode = nMode;
+    s_pCurrent = pLayer;
+    pLayer->Start();
+    return pLayer;
+}
+
+DownloadLayer::~DownloadLayer() {
+    if (s_pCurrent != this) return;
+    s_pCurrent = nullptr;
+    // Nobody steps the downloader any more: let go of its transfer.
+    GetDownloader()->Stop();
+}
+
+bool DownloadLayer::IconPathFor(const std::string& strUrl, std::string& strPath) {
+    const size_t nSlash = strUrl.rfind('/');
+    const std::string strName = nSlash == std::string::npos ? strUrl : strUrl.substr(nSlash + 1);
+    if (!IsPlainFileName(strName)) return false;
+    strPath = FileUtils::instance().writablePath() + "res/" + strName;
+    return true;
+}
+
+// ---- building
+
+bool DownloadLayer::init() {
+    if (!Layer::init()) return false;
+    SwallowEveryTouch(this);
+    AddBackground();
+    AddMessageLabel();
+    AddSpinner();
+    return true;
+}
+
+void DownloadLayer::AddBackground() {
+    const Size win = Director::instance().winSize();
+    m_pBackground = LayerColor::create(Color4B(0, 0, 0, 0), win.width, win.height);
+    addChild(m_pBackground);
+}
+
+void DownloadLayer::AddMessageLabel() {
+    const Size win = Director::instance().winSize();
+    m_pMessageLbl = Label::createWithSystemFont(LocalText("download_desc1"), kSystemFont, 40,
+                                                Size(win.width - 80, 0), TextHAlignment::Center);
+    m_pMessageLbl->setAnchorPoint(Vec2(0.5f, 1.0f));
+    m_pMessageLbl->setPosition(win.width / 2, win.height / 2 - 55);
+    m_pMessageLbl->setColor(Color3B::white());
+    m_pMessageLbl->setVisible(false);
+    addChild(m_pMessageLbl);
+}
+
+// On the background, so it fades in with the dimming and stays as dim as it.
+void DownloadLayer::AddSpinner() {
+    const Size win = Director::instance().winSize();
+    m_pSpinner = CreateTurningSpinner();
+    m_pSpinner->setPosition(win.width / 2, win.height / 2 + 40);
+    m_pSpinner->setVisible(false);
+    m_pBackground->addChild(m_pSpinner);
+}
+
+// ---- running
+
+void DownloadLayer::Start() {
+    m_pSpinner->setVisible(true);
+    m_pMessageLbl->setVisible(true);
+    m_pBackground->runAction(FadeTo::create(kFadeSeconds, kDimmedOpacity));
+    DownloadIconRes(s_vecUrls);
+    schedule([this](float fDelta) { UpdateDownload(fDelta); }, 0, kUpdateKey);
+}
+
+void DownloadLayer::UpdateDownload(float /*fDelta*/) {
+    xnDownloader* pDownloader = GetDownloader();
+    const xnDownloadData* pFile = pDownloader->GetCurData();
+    if (pFile && pFile->m_dTotal > 0) SetLoadingPrograss(static_cast<int>(pFile->m_dNow * 100 / pFile->m_dTotal));
+    pDownloader->Update();
+}
+
+Label* DownloadLayer::GetPercentLabel() const { return dynamic_cast<Label*>(getChildByTag(kDownloadPercentTag)); }
+
+void DownloadLayer::SetLoadingPrograss(int nPercent) {
+    Label* pPercent = GetPercentLabel();
+    if (!pPercent) {
+        const Size win = Director::instance().winSize();
+        pPercent = Label::createWithSystemFont("", kSystemFont, 50);
+        pPercent->setPosition(win.width / 2, win.height / 2 - 130);
+        addChild(pPercent, 0, kDownloadPercentTag);
+    }
+    char szPercent[16];
+    std::snprintf(szPercent, sizeof(szPercent), "%d%%", nPercent);
+    pPercent->setString(szPercent);
+    xnDownloader* pDownloader = GetDownloader();
+    m_pMessageLbl->setString(
+        FormatCounts(LocalText("download_desc2"), pDownloader->GetFilesDone(), pDownloader->GetFilesInAll()));
+}
+
+void DownloadLayer::DownloadIconRes(const std::vector<std::string>& vecUrls) {
+    xnDownloader* pDownloader = GetDownloader();
+    pDownloader->Stop();
+    for (const std::string& strUrl : vecUrls) pDownloader->Add(strUrl, "", 0);
+    pDownloader->Start(SaveIconFunc, DownLoadIconFailFunc, DownloadAllDoneFunc);
+}
+
+// ---- the downloader's callbacks
+
+void DownloadLayer::SaveIconFunc(void* pData) {
+    const xnDownloadData* pFile = static_cast<const xnDownloadData*>(pData);
+    std::string strPath;
+    if (pFile && pFile->m_nLength > 0 && pFile->m_pBuffer && IconPathFor(pFile->m_strUrl, strPath) &&
+        SaveInResFolder(strPath, pFile->m_pBuffer, static_cast<size_t>(pFile->m_nLength)))
+        return;
+    // The downloader counts this file as done: stop it before it goes on to
+    // the next file or reports that all arrived.
+    GetDownloader()->Stop();
+    DownLoadIconFailFunc(pData);
+}
+
+void DownloadLayer::DownLoadIconFailFunc(void* pData) {
+    const xnDownloadData* pFile = static_cast<const xnDownloadData*>(pData);
+    LogUtil* pLog = LogUtil::getInstance();
+    pLog->putLog(LEVEL_ERROR, "[(%s:%d)(%s)] %s", __FILE__, __LINE__, __FUNCTION__,
+                 pLog->formatLog(LEVEL_ERROR, "download file fail(%s)", pFile ? pFile->m_strUrl.c_str() : "")
+                     .c_str());
+    if (s_pCurrent) s_pCurrent->DownloadFaild();
+}
+
+void DownloadLayer::DownloadAllDoneFunc(void* /*pData*/) {
+    if (s_pCurrent) s_pCurrent->DownloadFinish();
+}
+
+// ---- ending
+
+void DownloadLayer::DownloadFinish() {
+    // The last look before the page goes: every file counted.
+    SetLoadingPrograss(100);
+    NotificationCenter::instance().post("NTF_DOWNLOAD_FINISH");
+    RemoveSoon();
+}
+
+void DownloadLayer::DownloadFaild() {
+    unschedule(kUpdateKey);
+    NotificationCenter::instance().post("NTF_DOWNLOAD_FAILD");
+    RemoveSoon();
+}
+
+void DownloadLayer::RemoveSoon() {
+    scheduleOnce([this](float) { removeFromParent(true); }, kRemoveDelay, kRemoveKey);
+}

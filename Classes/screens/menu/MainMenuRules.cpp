@@ -1,0 +1,154 @@
+#include "screens/menu/MainMenuRules.h"
+
+#include <json/json.h>
+
+#include "core/Features.h"
+#include "core/JsonUtil.h"
+#include "core/LocalizedString.h"
+#include "engine/fs/FileUtils.h"
+#include "net/Network.h"
+#include "rollcall/OfflineManager.h"
+#include "rollcall/SentWithoutAnswer.h"
+#include "screens/menu/ServerCopyCheck.h"
+
+int JudgeUploadReply(const char* pszReply, std::string& strMessage) {
+    strMessage.clear();
+    Json::Value reply;
+    // Every failure text of the request queue is empty or an error page, so
+    // "not JSON" covers them all.
+    if (!JsonUtil::ParseText(pszReply, reply)) {
+        strMessage = LocalText("offline_desc");
+        return UPLOAD_REPLY_OFFLINE;
+    }
+    // The server's reason wins over whatever "success" says.
+    if (const Json::Value* pError = JsonUtil::Member(reply, "error")) {
+        strMessage = std::string(LocalText("rollcall_submit_failed")) + "  (" + JsonUtil::AsString(*pError) + ")";
+        return UPLOAD_REPLY_REFUSED;
+    }
+    // Only a true boolean: a "success" of 1 or "true" is no answer we know.
+    if (!JsonUtil::GetBool(reply, "success", false)) {
+        strMessage = LocalText("offline_desc");
+        return UPLOAD_REPLY_OFFLINE;
+    }
+    return UPLOAD_REPLY_ACCEPTED;
+}
+
+bool OfflineUploader::HasWaiting() { return OfflineManager::Share()->GetCount() > 0; }
+
+void OfflineUploader::ShowCount() {
+    if (Features::WaitingRollCalls()) m_pOwner->ShowWaitingCount(OfflineManager::Share()->GetCount());
+}
+
+void OfflineUploader::Start() {
+    if (!InNetOnline()) {
+        m_pOwner->ShowUploadAlert(LocalText("offline_desc"));
+        return;
+    }
+    m_pOwner->ShowLoading();
+    Next();
+}
+
+void OfflineUploader::Next() {
+    if (Features::WaitingRollCalls()) {
+        const auto& vecWaiting = OfflineManager::Share()->GetList();
+        if (!vecWaiting.empty() && SentWithoutAnswer::IsMarked(vecWaiting.front()->m_strKey)) {
+            ReadServerRollCalls(*vecWaiting.front());
+            return;
+        }
+    }
+    Send();
+}
+
+void OfflineUploader::Send() {
+    OfflineManager* pStore = OfflineManager::Share();
+    m_strKey = pStore->GetCount() > 0 ? pStore->GetList().front()->m_strKey : std::string();
+    m_eStep = STEP_SENDING;
+    if (!pStore->RomoteSaveNext()) Finish();
+}
+
+void OfflineUploader::OnReply(const char* pszReply) {
+    std::string strMessage;
+    if (JudgeUploadReply(pszReply, strMessage) != UPLOAD_REPLY_ACCEPTED) {
+        // The server may have stored it: the next upload looks for it first.
+        const Network* pNetwork = Network::getInstance();
+        if (Features::WaitingRollCalls() && m_eStep == STEP_SENDING && pNetwork && pNetwork->IsLastReplyLost() &&
+            !m_strKey.empty())
+            SentWithoutAnswer::Mark(m_strKey);
+        Stop(strMessage);
+        return;
+    }
+    if (!m_strKey.empty()) SentWithoutAnswer::Unmark(m_strKey);
+    OfflineManager::Share()->FinishSaveFirst();
+    ShowCount();
+    // The next upload keeps the loading page up until its own answer.
+    Next();
+}
+
+void OfflineUploader::ReadServerRollCalls(const stOfflineRollCallDataList& rollCall) {
+    m_strKey = rollCall.m_strKey;
+    m_eStep = STEP_READING;
+    Network* pNetwork = Network::getInstance();
+    if (!pNetwork) {
+        Stop(LocalText("offline_desc"));
+        return;
+    }
+    // Offline the answer comes at once, from the cache, inside this call.
+    pNetwork->PostGetTouristCheckInDetail(rollCall.m_strDate, rollCall.m_nClassId);
+}
+
+void OfflineUploader::OnServerRollCalls(const char* pszReply) {
+    if (m_eStep != STEP_READING) return;
+    const auto& vecWaiting = OfflineManager::Share()->GetList();
+    if (vecWaiting.empty() || vecWaiting.front()->m_strKey != m_strKey) {
+        Finish();
+        return;
+    }
+    const stOfflineRollCallDataList& rollCall = *vecWaiting.front();
+    switch (FindServerCopy(rollCall, pszReply)) {
+        case SERVER_COPY_UNKNOWN:
+            // Sent blindly it could be there twice; it waits for a server that answers.
+            Stop(LocalText("offline_desc"));
+            return;
+        case SERVER_COPY_NONE:
+            Send();
+            return;
+        case SERVER_COPY_FOUND:
+            m_eStep = STEP_ASKING;
+            m_pOwner->HideLoading();
+            m_pOwner->AskSameRollCall(SameRollCallQuestion(LocalText("waiting_same_msg"), rollCall));
+            return;
+    }
+}
+
+void OfflineUploader::OnSameAnswer(bool bSame) {
+    if (m_eStep != STEP_ASKING) return;
+    m_pOwner->ShowLoading();
+    if (!bSame) {
+        Send();
+        return;
+    }
+    if (!OfflineManager::Share()->DropFirst(m_strKey)) {
+        Stop(LocalText("offline_desc"));
+        return;
+    }
+    SentWithoutAnswer::Unmark(m_strKey);
+    ShowCount();
+    Next();
+}
+
+void OfflineUploader::Stop(const std::string& strMessage) {
+    m_eStep = STEP_IDLE;
+    m_pOwner->ShowUploadAlert(strMessage);
+    m_pOwner->HideLoading();
+    ShowCount();
+}
+
+void OfflineUploader::Finish() {
+    m_eStep = STEP_IDLE;
+    m_pOwner->HideLoading();
+    m_pOwner->ShowUploadButton(HasWaiting());
+    ShowCount();
+}
+
+
+std::string ResFolderPath() { return engine::FileUtils::instance().writablePath() + "res/"; }

@@ -1,0 +1,235 @@
+#include "screens/rollcall/RollCallScene.h"
+
+#include <utility>
+
+#include "bridge/CCObjCalls.h"
+#include "core/GameData.h"
+#include "core/JsonUtil.h"
+#include "core/LocalizedString.h"
+#include "core/Music.h"
+#include "core/Utils.h"
+#include "engine/base/Clock.h"
+#include "engine/notify/NotificationCenter.h"
+#include "net/Network.h"
+#include "rollcall/OfflineManager.h"
+#include "screens/rollcall/ScreenParts.h"
+#include "screens/rollcall/SettingLevelTimeLayer.h"
+#include "screens/settings/SettingScene.h"
+
+using namespace engine;
+using namespace rollcallui;
+
+namespace {
+
+RollCallScene* s_pCurrent = nullptr;
+
+constexpr const char* kUpdateSetting = "OBJCALLS_UPDATE_SETTING";
+constexpr const char* kSubmitReply = "PostSubmitTouristChekIn";
+constexpr const char* kPumpKey = "RollCallScene.pump";
+constexpr const char* kRefreshKey = "RollCallScene.refresh";
+constexpr float kRefreshInterval = 0.5f;
+constexpr int kAlertZOrder = 1000;  // above the loading page and the level picker
+
+}  // namespace
+
+RollCallScene* RollCallScene::create() { return Factory::make<RollCallScene>(); }
+
+RollCallScene* RollCallScene::getInstance() { return s_pCurrent; }
+
+bool RollCallScene::init() {
+    if (!ErrorHandleScene::init()) return false;
+    // The model puts the timeout level back to 15 and observes the class's
+    // replies and the BLE state.
+    m_pModel = std::make_unique<RollCallModel>(this, m_bMode);
+    s_pCurrent = this;
+    m_refKeys = KeyListener::create();
+    m_refKeys->onKeyReleased = [this](KeyCode key) {
+        if (key == KeyCode::Back) PopScreen();
+    };
+    addKeyListener(m_refKeys.get());
+    NotificationCenter& center = NotificationCenter::instance();
+    center.addObserver(this, kUpdateSetting, [this](const auto& payload) { onUadateSettingCallback(payload.text()); });
+    center.addObserver(this, kSubmitReply, [this](const auto& payload) { onSubmitTouristChekInCallback(payload.text()); });
+    // The pump drops Bluetooth states that arrive while it has no instance;
+    // this screen's own BLE check must be answered.
+    CCObjCalls::Create();
+    // Both go on while another screen is pushed over this one.
+    schedule(
+        [this](float fDelta) {
+            CCObjCalls::EventUpdate(fDelta);
+            UpdateSilentBanner();  // goes as soon as a report arrives
+        },
+        0, kPumpKey);
+    schedule([this](float fDelta) { ReflashUpdate(fDelta); }, kRefreshInterval, kRefreshKey);
+    m_nRange = kNearRange;
+    ReadFeatures();
+    return true;
+}
+
+RollCallScene::~RollCallScene() {
+    NotificationCenter::instance().removeAllObservers(this);
+    StopMusic();
+    m_pModel.reset();  // releases the members, stops scanning and observing
+    if (s_pCurrent == this) s_pCurrent = nullptr;
+}
+
+void RollCallScene::SetMode(bool bMode) {
+    m_bMode = bMode;
+    m_pModel->SetMode(bMode);
+    ReadFeatures();  // the tag check depends on the mode
+}
+
+void RollCallScene::SetGroupID(int nClassId, std::string strName) {
+    m_strGroupName = strName;
+    createMenu();
+    m_pModel->SetGroupID(nClassId, std::move(strName));
+}
+
+// ---------------------------------------------------------------- labels and refresh
+
+void RollCallScene::UpdateLabels() {
+    if (!m_pCountLabel) return;
+    m_pCountLabel->setString(FormatNumbers("%d/%d", m_pModel->GetOnlineCount(), m_pModel->GetClientCount()));
+    const int64_t nNow = Clock::nowSeconds();
+    m_pDateLabel->setString(GetDateStr(nNow));
+    m_pTimeLabel->setString(GetDateClockStr(nNow, false));
+}
+
+void RollCallScene::ReflashUpdate(float fDelta) {
+    UpdateLabels();
+    m_pModel->ReflashUpdate(fDelta);
+    UpdateCellMarks();
+}
+
+// ---------------------------------------------------------------- loading and alerts
+
+void RollCallScene::showLoading() {
+    if (s_pCurrent) s_pCurrent->showLoadingPage(true);
+}
+
+void RollCallScene::dimissLoading() {
+    if (s_pCurrent) s_pCurrent->dimissLoadingPage();
+}
+
+void RollCallScene::AddAlert(CCAlert* pAlert, int nTag) {
+    if (pAlert) addChild(pAlert, kAlertZOrder, nTag);
+}
+
+void RollCallScene::ShowPlainAlert(const char* pszMessage, int nTag) {
+    AddAlert(CCAlert::create(LocalText("dlg_def_title"), pszMessage, nTag, this, ALERT_TYPE_CONFIRM), nTag);
+}
+
+void RollCallScene::ShowAlert(const std::string& strTitleKey, const std::string& strMessageKey, int nTag) {
+    const std::string strMessage = strMessageKey.empty() ? "" : LocalText(strMessageKey.c_str());
+    AddAlert(CCAlert::create(LocalText(strTitleKey.c_str()), strMessage.c_str(), nTag, this, ALERT_TYPE_CONFIRM), nTag);
+}
+
+void RollCallScene::PopScreen() { Director::instance().popScene(); }
+
+void RollCallScene::onAlertCancel(CCAlert*) {}
+
+void RollCallScene::onAlertOk(CCAlert* pAlert) {
+    if (!pAlert) return;
+    switch (pAlert->tag()) {
+        case kAlertMarkRecord:
+            SubmitWithLocation(pAlert->m_pInputBox ? pAlert->m_pInputBox->text() : std::string());
+            break;
+        case kAlertLeave:
+        case kAlertLeaveAfterSave:
+            PopScreen();
+            break;
+        default:
+            ErrorHandleScene::onAlertOk(pAlert);  // the network alerts of every screen
+            break;
+    }
+}
+
+// ---------------------------------------------------------------- controls
+
+void RollCallScene::menuCallbackBack(Ref*) { PopScreen(); }
+
+void RollCallScene::menuCallbackSetting(Ref*) { OpenSettings<SettingScene>(); }
+
+void RollCallScene::menuCallbackReset(Ref*) { m_pModel->menuCallbackReset(); }
+
+void RollCallScene::menuCallbackLock(Ref*) { m_pModel->menuCallbackLock(); }
+
+void RollCallScene::menuCallbackNear(Ref*) {
+    m_nRange = kNearRange;
+    ShowSwitch(true);
+}
+
+void RollCallScene::menuCallbackFar(Ref*) {
+    m_nRange = kFarRange;
+    ShowSwitch(false);
+}
+
+void RollCallScene::menuCallbackSetLevelTime(Ref*) {
+    if (!m_pLevelPicker) {
+        m_pLevelPicker = SettingLevelTimeLayer::create();
+        m_pLevelPicker->SetLevelTimeLabel(m_pLevelTimeLabel);
+        // On the current screen, which is this one while its button can be tapped.
+        RollCallScene* pHost = getInstance() ? getInstance() : this;
+        pHost->addChild(m_pLevelPicker, kLevelPickerTag, kLevelPickerTag);
+    }
+    m_pLevelPicker->Show();
+}
+
+void RollCallScene::menuCallbackViewClient(Ref* pSender) {
+    if (const Node* pCell = dynamic_cast<const Node*>(pSender)) m_pModel->menuCallbackViewClient(pCell->tag());
+}
+
+// ---------------------------------------------------------------- submitting
+
+void RollCallScene::menuCallbackMarkRecord(Ref*) {
+    const int nPresent = m_pModel->GetOnlineCount();
+    const std::string strMessage =
+        FormatNumbers(LocalText("attendance_record"), m_pModel->GetClientCount() - nPresent, nPresent);
+    CCAlert* pAlert = CCAlert::create(LocalText("dlg_def_title"), strMessage.c_str(), kAlertMarkRecord, this,
+                                      ALERT_TYPE_INPUT);
+    pAlert->SetInputPlaceHolder(LocalText("rollcall_title_input_addr"));
+    AddAlert(pAlert, kAlertMarkRecord);
+}
+
+void RollCallScene::SubmitWithLocation(const std::string& strLocation) {
+    if (strLocation.empty()) {
+        ShowPlainAlert(LocalText("rollcall_title_input_addr"), kAlertPlain);
+        return;
+    }
+    if (InNetOnline()) {
+        std::vector<int> vecPresent, vecOthers;
+        m_pModel->GetSubmitIds(vecPresent, vecOthers);
+        showLoadingPage(true);
+        if (Network* pNetwork = Network::getInstance())
+            pNetwork->PostSubmitTouristChekIn(GameData::Share()->m_nAccountUin, m_pModel->GetClassId(),
+                                              std::to_string(Clock::nowSeconds()), strLocation, vecPresent,
+                                              vecOthers);
+        return;
+    }
+    OfflineManager::Share()->AddData(m_pModel->GetClassId(), m_pModel->GetClients(), strLocation);
+    ShowPlainAlert(LocalText("rollcall_saveoffline_success"), kAlertLeaveAfterSave);
+}
+
+void RollCallScene::onSubmitTouristChekInCallback(const char* pszReply) {
+    if (!pszReply) return;
+    Json::Value reply;
+    const bool bParsed = Network::GetJsonValueFromString(pszReply, reply);
+    if (bParsed && !JsonUtil::Member(reply, "error") && JsonUtil::GetBool(reply, "success", false)) {
+        ShowPlainAlert(LocalText("rollcall_submit_success"), kAlertLeaveAfterSave);
+    } else {
+        const std::string strError = bParsed ? JsonUtil::GetString(reply, "error") : std::string();
+        const std::string strMessage = std::string(LocalText("rollcall_submit_failed")) + "  (" + strError + ")";
+        ShowPlainAlert(strMessage.c_str(), kAlertPlain);
+    }
+    dimissLoadingPage();
+}
+
+// ---------------------------------------------------------------- reloading
+
+void RollCallScene::onUadateSettingCallback(const char*) { UpdateUi(); }
+
+void RollCallScene::UpdateUi() {
+    if (m_pContainer) m_pContainer->removeChildByTag(kListMenuTag);
+    DropCellMarks();  // they point at the members the reload releases
+    m_pModel->LoadData();
+}

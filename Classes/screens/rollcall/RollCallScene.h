@@ -1,0 +1,236 @@
+// The roll-call screen: the members of one class in an absent and a present
+// section, the counts and the clock, the warnings of team-assistant mode, and
+// the submission. The rules live in RollCallModel; the screen draws what the
+// model holds and forwards taps and notifications to it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/RefPtr.h"
+#include "engine/input/Listeners.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/Scale9Sprite.h"
+#include "engine/scene/Director.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItemSprite.h"
+#include "engine/ui/ScrollView.h"
+#include "core/LocalizedString.h"
+#include "screens/rollcall/RollCallListCache.h"
+#include "rollcall/RollCallModel.h"
+#include "screens/rollcall/ScannerWatch.h"
+#include "widgets/ErrorHandleScene.h"
+
+class SettingLevelTimeLayer;
+
+class RollCallScene : public ErrorHandleScene, public RollCallModelOwner {
+public:
+    // Child tags.
+    static constexpr int kTopBarTag = 11;
+    static constexpr int kTitleTag = 12;      // on the top bar
+    static constexpr int kListAreaTag = 999;  // the scroll view
+    static constexpr int kListMenuTag = 1;    // in the list container
+    static constexpr int kWarningIconTag = 1212;
+    static constexpr int kLevelPickerTag = 999;
+    static constexpr int kSilentBannerTag = 13;  // over the list while the scanner hears nothing
+    static constexpr int kLastHeardTag = 1213;   // on a cell: how long ago it was last heard near
+    static constexpr int kNotHeardIconTag = 1214; // on a cell: its tag was never heard
+    static constexpr int kLastHeardPlateTag = 1215; // on a cell: behind the last-heard text
+    static constexpr int kNotHeardGroupTag = 21;  // on the absent header: mark and number of tags never heard
+    // Alert tags.
+    static constexpr int kAlertPlain = 0;
+    static constexpr int kAlertLeave = 4;       // confirming it leaves the screen
+    static constexpr int kAlertMarkRecord = 7;  // the location dialog
+    static constexpr int kAlertLeaveAfterSave = 999;
+    // The near/far switch's range values.
+    static constexpr int kNearRange = 70;
+    static constexpr int kFarRange = 95;
+
+    // Mode false (team assistant) and an empty list until SetMode and SetGroupID.
+    static RollCallScene* create();
+    // The current roll-call screen; null when there is none.
+    static RollCallScene* getInstance();
+
+    // true: roll-call mode; false: team-assistant mode. Set before SetGroupID.
+    void SetMode(bool bMode);
+    bool GetMode() const { return m_bMode; }
+    // Builds the screen for the class and loads its members.
+    void SetGroupID(int nClassId, std::string strName);
+
+    // ---- drawing
+    void createMenu();
+    // Rebuilds the member list: a new list menu with both sections.
+    void UpdateClientData();
+    // Scrolls the list to its top.
+    void fixheight();
+    // Drops the drawn list and loads the class again.
+    void UpdateUi();
+
+    // ---- controls
+    void menuCallbackBack(engine::Ref* pSender);
+    void menuCallbackSetting(engine::Ref* pSender);
+    void menuCallbackMarkRecord(engine::Ref* pSender);
+    void menuCallbackReset(engine::Ref* pSender);
+    void menuCallbackLock(engine::Ref* pSender);
+    void menuCallbackNear(engine::Ref* pSender);
+    void menuCallbackFar(engine::Ref* pSender);
+    void menuCallbackSetLevelTime(engine::Ref* pSender);
+    // A member's cell; its tag is the member id.
+    void menuCallbackViewClient(engine::Ref* pSender);
+
+    // Opens the tourist settings screen TSettings for this class unless one
+    // is open: pushed when it takes the class, else the teacher is told to go
+    // online. TSettings offers getInstance(), create() and
+    // bool SetGroupID(int, std::string).
+    template <class TSettings>
+    void OpenSettings();
+
+    // ---- answers
+    void onAlertOk(CCAlert* pAlert) override;
+    void onAlertCancel(CCAlert* pAlert) override;
+    // The reply to a submission; null: nothing to judge.
+    void onSubmitTouristChekInCallback(const char* pszReply);
+    // The tourist settings screen saved changes.
+    void onUadateSettingCallback(const char* pszIgnored);
+    // Every 0.5 s: the labels, then the model's timeout rule and redraw.
+    void ReflashUpdate(float fDelta);
+
+    // The loading page of the current screen, when there is one.
+    static void showLoading();
+    static void dimissLoading();
+
+    // ---- what the model asks of the screen
+    void ShowLoading() override { showLoadingPage(true); }
+    void HideLoading() override { dimissLoadingPage(); }
+    void ShowAlert(const std::string& strTitleKey, const std::string& strMessageKey, int nTag) override;
+    void RedrawList() override { UpdateClientData(); }
+
+    // ---- read by tests and the level picker
+    RollCallModel* GetModel() const { return m_pModel.get(); }
+    int GetRange() const { return m_nRange; }
+    engine::Label* GetCountLabel() const { return m_pCountLabel; }
+    engine::Label* GetDateLabel() const { return m_pDateLabel; }
+    engine::Label* GetTimeLabel() const { return m_pTimeLabel; }
+    engine::Label* GetLevelTimeLabel() const { return m_pLevelTimeLabel; }
+    engine::ScrollView* GetListView() const { return m_pScrollView; }
+    engine::Menu* GetListMenu() const;
+    SettingLevelTimeLayer* GetLevelPicker() const { return m_pLevelPicker; }
+    float GetTopHeight() const { return m_fTopHeight; }
+    float GetBottomHeight() const { return m_fBottomHeight; }
+    // The near and far switch items, in the order near on, near off, far on, far off.
+    engine::MenuItemSprite* GetSwitch(int nIndex) const { return m_pSwitches[nIndex]; }
+    const RollCallListCache& GetListCache() const { return m_cache; }
+    // The scanner banner (null when switched off) and the absent header's
+    // number of members never heard (null without the tag check).
+    engine::Node* GetSilentBanner() const { return m_pSilentBanner; }
+    engine::Label* GetNotHeardLabel() const { return m_pNotHeardLabel; }
+
+protected:
+    friend struct engine::Factory;
+    RollCallScene() = default;
+    ~RollCallScene() override;
+    bool init() override;
+
+private:
+    // One section of the list, from fStartY (below the list's top, so
+    // negative) down; returns where it ends. bWarning is set when a drawn
+    // member shows the warning.
+    float DrawClients(engine::Menu* pMenu, int nState, const char* pszCell, float fStartY, bool& bWarning);
+    void DrawClient(engine::Menu* pMenu, RollCallClientData& client, const char* pszCell, engine::Vec2 centre,
+                    bool bLastRow, bool& bWarning);
+    float DrawSectionHeader(engine::Menu* pMenu, const char* pszBar, const char* pszTitleKey, int nCount,
+                            int nSlot, float fY);
+
+    void AddBackground();
+    void AddTopBars(engine::Menu* pMenu);
+    void AddNamedBar(engine::Menu* pMenu, float fTop);
+    void AddBottomBar(engine::Menu* pMenu);
+    void AddRollCallButtons(engine::Menu* pMenu);
+    void AddSwitches(engine::Menu* pMenu);
+    void AddListArea();
+    void ShowSwitch(bool bNear);
+    void UpdateLabels();
+
+    // ---- what the screen tells about the beacons beyond present and absent
+    // (each switched in the settings file)
+    struct CellMarks {
+        RollCallClientData* pClient;
+        engine::MenuItemSprite* pItem;
+        engine::Label* pLastHeard;  // null until the member was heard near
+        engine::Scale9Sprite* pPlate;  // behind the text when it stands on the cell
+        engine::Node* pNotHeard;    // null once the tag was heard
+        float fBelowCaption;        // where the last-heard text hangs from
+        float fCovered;             // below this the cell is hidden by what is drawn after it
+        int64_t nShownNear = 0;     // the last near time the text was made for
+        int64_t nTextUntil = 0;     // when that text reads differently
+    };
+    void ReadFeatures();
+    void AddSilentBanner();
+    void UpdateSilentBanner();
+    // fCovered: in the cell's own coordinates, where what is drawn after the
+    // cell starts to hide it.
+    void AddCellMarks(engine::MenuItemSprite* pItem, RollCallClientData& client, engine::Label* pCaption,
+                      float fCovered);
+    engine::Label* AddLastHeard(CellMarks& marks, int64_t nNow);
+    void PlaceLastHeard(CellMarks& marks);
+    void FitPlate(const CellMarks& marks);
+    void UpdateLastHeard(CellMarks& marks, int64_t nNow, bool bClockWentBack);
+    void AddNotHeardCount(engine::Node* pBar, engine::Label* pCount);
+    void SetNotHeardCount(int nCount);
+    // Every 0.5 s, without rebuilding the list: the last-heard texts tick and
+    // marks of tags heard at last go.
+    void UpdateCellMarks();
+    // A redraw's marks are made from here on, all at the same second.
+    void StartCellMarks();
+    void DropCellMarks();
+
+    void SubmitWithLocation(const std::string& strLocation);
+    void AddAlert(CCAlert* pAlert, int nTag);
+    void ShowPlainAlert(const char* pszMessage, int nTag);
+    void PopScreen();
+
+    std::unique_ptr<RollCallModel> m_pModel;
+    bool m_bMode = false;
+    bool m_bBuilt = false;
+    std::string m_strGroupName;
+    int m_nRange = kNearRange;
+
+    engine::Node* m_pContainer = nullptr;
+    engine::ScrollView* m_pScrollView = nullptr;
+    engine::Label* m_pCountLabel = nullptr;
+    engine::Label* m_pDateLabel = nullptr;
+    engine::Label* m_pTimeLabel = nullptr;
+    engine::Label* m_pLevelTimeLabel = nullptr;
+    float m_fTopHeight = 0;
+    float m_fBottomHeight = 0;
+    engine::MenuItemSprite* m_pSwitches[4] = {nullptr, nullptr, nullptr, nullptr};
+    SettingLevelTimeLayer* m_pLevelPicker = nullptr;
+    engine::RefPtr<engine::KeyListener> m_refKeys;
+    RollCallListCache m_cache;
+
+    bool m_bSilentScanner = false;
+    bool m_bLastHeard = false;
+    bool m_bTagCheck = false;  // and in roll-call mode
+    ScannerWatch m_scannerWatch;
+    engine::Node* m_pSilentBanner = nullptr;
+    engine::RefPtr<engine::TouchListener> m_refBannerTouches;
+    engine::Label* m_pNotHeardLabel = nullptr;
+    engine::Node* m_pNotHeardIcon = nullptr;
+    std::vector<CellMarks> m_vecMarks;
+    int64_t m_nMarksTime = 0;  // the clock at the last update of the marks
+};
+
+template <class TSettings>
+void RollCallScene::OpenSettings() {
+    if (TSettings::getInstance()) return;
+    TSettings* pSettings = TSettings::create();
+    if (!pSettings) return;
+    if (pSettings->SetGroupID(m_pModel->GetClassId(), m_pModel->GetGroupName())) {
+        engine::Director::instance().pushScene(pSettings);
+        return;
+    }
+    AddAlert(CCAlert::create(LocalText("dlg_def_title"), LocalText("offline_desc"), kAlertPlain, this,
+                             ALERT_TYPE_CANCEL_CONFIRM),
+             kAlertPlain);
+}

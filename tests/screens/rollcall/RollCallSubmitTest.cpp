@@ -1,0 +1,346 @@
+// Submitting a roll call from the screen: the location dialog, online to the
+// stand-in server on loopback (a demo class loaded from it), offline into the
+// real store, the replies' alerts, and taps while the screen is busy.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "net/Reachability.h"
+#include "net_support/StandInServer.h"
+#include "screens/rollcall/RollCallUiSupport.h"
+#include "widgets/LoadingLayer.h"
+
+using namespace engine;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+namespace rollui {
+namespace {
+
+constexpr const char* kSubmitPath = "/api/api2/submitTouristCheckIn";
+constexpr int kLoadingPageTag = RollCallScene::kLoadingPageTag;
+
+std::vector<std::string> FormOf(const Json::Value& request) {
+    std::vector<std::string> vecFields;
+    for (const Json::Value& field : request["form"]) vecFields.push_back(field[0].asString() + "=" + field[1].asString());
+    return vecFields;
+}
+
+// "&", both quotes, a line break, and 2000 characters in all.
+std::string AwkwardLocation() {
+    std::string strText = "Gate 3 & \"North\" 'exit'\nbus bay ";
+    size_t nCharacters = 32;
+    while (nCharacters < 2000) {
+        strText += "站";
+        ++nCharacters;
+    }
+    return strText;
+}
+
+class RollCallSubmitTest : public RollCallUiTest {
+protected:
+    // The location dialog, slid in, with the text typed as the teacher types it.
+    CCAlert* OpenLocationDialog(RollCallScene* pScreen, const std::string& strTyped) {
+        Tap(WinSize().width / 2, 45);
+        CCAlert* pAlert = AlertOn(pScreen, RollCallScene::kAlertMarkRecord);
+        EXPECT_NE(pAlert, nullptr);
+        if (!pAlert) return nullptr;
+        Seconds(0.5);
+        TapNode(pAlert->m_pInputBox);
+        Backend().typeText(strTyped);
+        return pAlert;
+    }
+    void PressOk(CCAlert* pAlert) { TapNode(pAlert->GetMenu()->getChildByTag(CCAlert::kConfirmTag)); }
+    void PressCancel(CCAlert* pAlert) { TapNode(pAlert->GetMenu()->getChildByTag(CCAlert::kCancelTag)); }
+    static bool IsLoading(RollCallScene* pScreen) { return pScreen->getChildByTag(kLoadingPageTag) != nullptr; }
+};
+
+// ---------------------------------------------------------------- offline
+
+TEST_F(RollCallSubmitTest, OfflineTheRollCallIsSavedAndTheScreenLeavesAfterTheConfirmation) {
+    CacheNumbered(4);
+    RollCallScene* pScreen = Open(true);
+    BluetoothReady();
+    HearNear({2, 3});
+    Seconds(0.5);
+    CCAlert* pAlert = OpenLocationDialog(pScreen, "Zoo gate");
+    ASSERT_NE(pAlert, nullptr);
+    PressOk(pAlert);
+    ASSERT_EQ(OfflineManager::Share()->GetCount(), 1u);
+    const stOfflineRollCallDataList& saved = *OfflineManager::Share()->GetList()[0];
+    EXPECT_EQ(saved.m_strAddr, "Zoo gate");
+    const std::optional<std::string> record = testfiles::RawValue(m_strDir + "UserData.db", saved.m_strKey);
+    ASSERT_TRUE(record.has_value());
+    Json::Value stored;
+    ASSERT_TRUE(JsonUtil::Parse(*record, stored));
+    EXPECT_EQ(stored["classid"].asInt(), kClass);
+    EXPECT_EQ(stored["on"].size(), 2u);
+    EXPECT_EQ(stored["off"].size(), 2u);
+    EXPECT_EQ(testfiles::RawValue(m_strDir + "UserData.db", "7_offline_data"), "[\"" + saved.m_strKey + "\"]\n");
+
+    CCAlert* pSaved = AlertOn(pScreen, RollCallScene::kAlertLeaveAfterSave);
+    ASSERT_NE(pSaved, nullptr);
+    EXPECT_EQ(pSaved->GetMessage(), LocalText("rollcall_saveoffline_success"));
+    Seconds(2);
+    EXPECT_EQ(RollCallScene::getInstance(), pScreen) << "the screen waits for the confirmation";
+    Confirm(pSaved);
+    EXPECT_EQ(RollCallScene::getInstance(), nullptr);
+    EXPECT_EQ(Director::instance().sceneCount(), 1u);
+}
+
+TEST_F(RollCallSubmitTest, AnEmptyLocationSubmitsNothingAndSaysSo) {
+    CacheNumbered(2);
+    RollCallScene* pScreen = Open(true);
+    CCAlert* pAlert = OpenLocationDialog(pScreen, "");
+    ASSERT_NE(pAlert, nullptr);
+    PressOk(pAlert);
+    CCAlert* pTold = AlertOn(pScreen, RollCallScene::kAlertPlain);
+    ASSERT_NE(pTold, nullptr);
+    EXPECT_EQ(pTold->GetMessage(), LocalText("rollcall_title_input_addr"));
+    EXPECT_EQ(OfflineManager::Share()->GetCount(), 0u);
+    Confirm(pTold);
+    EXPECT_EQ(RollCallScene::getInstance(), pScreen);
+    EXPECT_EQ(AlertOn(pScreen, RollCallScene::kAlertMarkRecord), nullptr) << "the dialog has closed";
+}
+
+TEST_F(RollCallSubmitTest, TheLocationBoxTakesOneLineOfAtMost20Characters) {
+    CacheNumbered(1);
+    RollCallScene* pScreen = Open(true);
+    CCAlert* pAlert = OpenLocationDialog(pScreen, "National Palace Museum, north gate");
+    ASSERT_NE(pAlert, nullptr);
+    EXPECT_EQ(pAlert->m_pInputBox->text(), "National Palace Muse");
+    EXPECT_EQ(pAlert->m_pInputBox->inputMode(), EditBoxInputMode::SingleLine);
+}
+
+TEST_F(RollCallSubmitTest, AnAwkwardLocationHandedStraightToTheStoreIsKeptIntactInOneField) {
+    CacheNumbered(2);
+    RollCallScene* pScreen = Open(true);
+    CCAlert* pAlert = OpenLocationDialog(pScreen, "");
+    ASSERT_NE(pAlert, nullptr);
+    const std::string strLocation = AwkwardLocation();
+    pAlert->m_pInputBox->setText(strLocation);
+    PressOk(pAlert);
+    ASSERT_EQ(OfflineManager::Share()->GetCount(), 1u);
+    const std::string strKey = OfflineManager::Share()->GetList()[0]->m_strKey;
+    Json::Value stored;
+    ASSERT_TRUE(JsonUtil::Parse(testfiles::RawValue(m_strDir + "UserData.db", strKey).value_or(""), stored));
+    EXPECT_EQ(stored["addr"].asString(), strLocation);
+    EXPECT_EQ(stored.getMemberNames().size(), 5u) << "classid, date, time, addr and off";
+    OfflineManager::Create()->Load();
+    ASSERT_EQ(OfflineManager::Share()->GetCount(), 1u);
+    EXPECT_EQ(OfflineManager::Share()->GetList()[0]->m_strAddr, strLocation);
+}
+
+// ---------------------------------------------------------------- replies
+
+struct ReplyCase {
+    const char* pszName;
+    const char* pszReply;  // null: a notification without a text
+    bool bSuccess;
+    const char* pszInParentheses;
+};
+
+TEST_F(RollCallSubmitTest, EachReplyShowsSuccessOrTheFailureWithTheServersErrorInParentheses) {
+    const ReplyCase kCases[] = {
+        {"success", R"({"success":true,"checkin_id":5})", true, nullptr},
+        {"refused with error", R"({"success":false,"error":"class is closed"})", false, "class is closed"},
+        {"refused without error", R"({"success":false})", false, ""},
+        {"success with error", R"({"success":true,"error":"late"})", false, "late"},
+        {"error of another type", R"({"success":false,"error":42})", false, "42"},
+        {"no success", R"({"checkin_id":5})", false, ""},
+        {"not JSON", "<html><body>502 Bad Gateway</body></html>", false, ""},
+        {"empty after a failed transfer", "", false, ""},
+    };
+    CacheNumbered(2);
+    for (const ReplyCase& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        RollCallScene* pScreen = Open(true);
+        pScreen->showLoadingPage(true);
+        Post("PostSubmitTouristChekIn", c.pszReply);
+        EXPECT_FALSE(IsLoading(pScreen));
+        CCAlert* pAlert = AlertOn(pScreen, c.bSuccess ? RollCallScene::kAlertLeaveAfterSave : RollCallScene::kAlertPlain);
+        ASSERT_NE(pAlert, nullptr);
+        const std::string strExpected = c.bSuccess ? std::string(LocalText("rollcall_submit_success"))
+                                                   : std::string(LocalText("rollcall_submit_failed")) + "  (" +
+                                                         c.pszInParentheses + ")";
+        EXPECT_EQ(pAlert->GetMessage(), strExpected);
+        Confirm(pAlert);
+        EXPECT_EQ(RollCallScene::getInstance() == nullptr, c.bSuccess) << "only success leaves";
+        if (RollCallScene::getInstance()) {
+            Director::instance().popScene();
+            Backend().step(1);
+        }
+    }
+}
+
+TEST_F(RollCallSubmitTest, ANotificationWithoutTextChangesNothing) {
+    CacheNumbered(2);
+    RollCallScene* pScreen = Open(true);
+    pScreen->showLoadingPage(true);
+    NotificationCenter::instance().post("PostSubmitTouristChekIn");
+    EXPECT_TRUE(IsLoading(pScreen));
+    EXPECT_EQ(AlertOn(pScreen, RollCallScene::kAlertPlain), nullptr);
+    EXPECT_EQ(AlertOn(pScreen, RollCallScene::kAlertLeaveAfterSave), nullptr);
+}
+
+// ---------------------------------------------------------------- busy screens
+
+TEST_F(RollCallSubmitTest, TapsDuringTheLocationDialogReachNothingBehindItAndCancelKeepsEverything) {
+    CacheNumbered(3);
+    RollCallScene* pScreen = Open(true);
+    BluetoothReady();
+    HearNear({1});
+    Seconds(0.5);
+    const Vec2 cell = WorldCentre(Cell(pScreen, 102));
+    CCAlert* pAlert = OpenLocationDialog(pScreen, "Zoo");
+    ASSERT_NE(pAlert, nullptr);
+    // Away from the dialog's own buttons, which lie over the bottom bar.
+    Tap(cell.x, cell.y);
+    Tap(35, WinSize().height - 36);  // back
+    EXPECT_EQ(Member(pScreen, 102)->m_nState, rolltest::A);
+    EXPECT_EQ(Member(pScreen, 101)->m_nState, rolltest::P);
+    PressCancel(pAlert);
+    Seconds(0.5);
+    EXPECT_EQ(RollCallScene::getInstance(), pScreen);
+    EXPECT_EQ(OfflineManager::Share()->GetCount(), 0u);
+    EXPECT_EQ(pScreen->GetModel()->GetClientCount(), 3);
+    EXPECT_EQ(Member(pScreen, 101)->m_nState, rolltest::P);
+}
+
+TEST_F(RollCallSubmitTest, WhileTheClassLoadsTheLoadingPageTakesEveryTap) {
+    CacheNumbered(3);
+    RollCallScene* pScreen = Open(true);
+    pScreen->ShowLoading();  // as while a reply is awaited
+    Tap(WinSize().width / 2, 45);    // mark record
+    Tap(35, WinSize().height - 36);  // back
+    Tap(WorldCentre(Cell(pScreen, 101)).x, WorldCentre(Cell(pScreen, 101)).y);
+    EXPECT_EQ(AlertOn(pScreen, RollCallScene::kAlertMarkRecord), nullptr);
+    EXPECT_EQ(RollCallScene::getInstance(), pScreen);
+    EXPECT_FALSE(Member(pScreen, 101)->m_bManual);
+    pScreen->HideLoading();
+    Tap(WinSize().width / 2, 45);
+    EXPECT_NE(AlertOn(pScreen, RollCallScene::kAlertMarkRecord), nullptr);
+}
+
+// ---------------------------------------------------------------- online, against the stand-in server
+
+class RollCallOnlineTest : public RollCallSubmitTest {
+protected:
+    void SetUp() override {
+        RollCallSubmitTest::SetUp();
+        m_pServer = &nettest::StandInServer::Http();
+        ASSERT_TRUE(m_pServer->IsRunning()) << m_pServer->GetError();
+        ASSERT_TRUE(m_pServer->Reset(true));
+        ASSERT_TRUE(m_pServer->ApplyClientSettings());
+        Network::Create()->start(0);
+        g_bOnlineMode = true;
+        SetInternetProbe([] { return true; });
+    }
+    void TearDown() override {
+        Network::Destroy();
+        RollCallSubmitTest::TearDown();
+    }
+    bool StepUntil(const std::function<bool()>& done, double dSeconds = 15.0) {
+        return nettest::StepFramesUntil(Backend(), done, dSeconds);
+    }
+    // Demo class 12 of teacher 7, loaded from the server; members 101 to 103 heard near.
+    RollCallScene* OpenDemoClass() {
+        RollCallScene* pScreen = Open(true, "六甲 動物園校外教學", 12);
+        EXPECT_TRUE(IsLoading(pScreen));
+        EXPECT_TRUE(StepUntil([&] { return m_nBleChecks > 0; }));
+        EXPECT_FALSE(IsLoading(pScreen));
+        BluetoothReady();
+        HearNear({1, 2, 3});
+        Seconds(0.5);
+        return pScreen;
+    }
+    std::vector<std::string> ExpectedForm(int64_t nTime, const std::string& strLocation) {
+        std::vector<std::string> vecForm = {"teacher_id=7", "class_id=12", "time=" + std::to_string(nTime),
+                                            "location=" + strLocation};
+        for (int nId = 101; nId <= 103; ++nId) vecForm.push_back("student_status[" + std::to_string(nId) + "]=1");
+        for (int nId = 104; nId <= 108; ++nId) vecForm.push_back("student_status[" + std::to_string(nId) + "]=0");
+        return vecForm;
+    }
+
+    nettest::StandInServer* m_pServer = nullptr;
+};
+
+TEST_F(RollCallOnlineTest, OnlineTheRollCallGoesUpAndTheScreenStaysUntilTheSuccessIsConfirmed) {
+    RollCallScene* pScreen = OpenDemoClass();
+    ASSERT_EQ(pScreen->GetModel()->GetClientCount(), 8);
+    EXPECT_EQ(pScreen->GetCountLabel()->string(), "3/8");
+    CCAlert* pAlert = OpenLocationDialog(pScreen, "動物園 正門");
+    ASSERT_NE(pAlert, nullptr);
+    const int64_t nSent = Clock::nowSeconds();
+    PressOk(pAlert);
+    EXPECT_TRUE(IsLoading(pScreen));
+    ASSERT_TRUE(StepUntil([&] { return AlertOn(pScreen, RollCallScene::kAlertLeaveAfterSave) != nullptr; }));
+    EXPECT_FALSE(IsLoading(pScreen));
+    const Json::Value requests = m_pServer->Requests(kSubmitPath);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_THAT(FormOf(requests[0]), ElementsAreArray(ExpectedForm(nSent, "動物園 正門")));
+    EXPECT_EQ(OfflineManager::Share()->GetCount(), 0u);
+
+    CCAlert* pDone = AlertOn(pScreen, RollCallScene::kAlertLeaveAfterSave);
+    EXPECT_EQ(pDone->GetMessage(), LocalText("rollcall_submit_success"));
+    Seconds(1);
+    EXPECT_EQ(RollCallScene::getInstance(), pScreen);
+    Confirm(pDone);
+    EXPECT_EQ(RollCallScene::getInstance(), nullptr);
+}
+
+TEST_F(RollCallOnlineTest, ARefusedSubmissionKeepsTheRollCallOnTheScreenToBeSentAgain) {
+    RollCallScene* pScreen = OpenDemoClass();
+    ASSERT_TRUE(m_pServer->SetFault(
+        R"({"path":"/api/api2/submitTouristCheckIn","mode":"body","body":{"success":false,"error":"class is closed"}})"));
+    CCAlert* pAlert = OpenLocationDialog(pScreen, "Zoo");
+    ASSERT_NE(pAlert, nullptr);
+    PressOk(pAlert);
+    ASSERT_TRUE(StepUntil([&] { return AlertOn(pScreen, RollCallScene::kAlertPlain) != nullptr; }));
+    CCAlert* pFailed = AlertOn(pScreen, RollCallScene::kAlertPlain);
+    EXPECT_EQ(pFailed->GetMessage(), std::string(LocalText("rollcall_submit_failed")) + "  (class is closed)");
+    EXPECT_FALSE(IsLoading(pScreen));
+    Confirm(pFailed);
+    EXPECT_EQ(RollCallScene::getInstance(), pScreen);
+    EXPECT_EQ(pScreen->GetCountLabel()->string(), "3/8");
+
+    CCAlert* pAgain = OpenLocationDialog(pScreen, "Zoo");
+    ASSERT_NE(pAgain, nullptr);
+    PressOk(pAgain);
+    ASSERT_TRUE(StepUntil([&] { return AlertOn(pScreen, RollCallScene::kAlertLeaveAfterSave) != nullptr; }));
+    EXPECT_EQ(m_pServer->Requests(kSubmitPath).size(), 2u);
+}
+
+TEST_F(RollCallOnlineTest, AnAwkwardLocationHandedStraightToTheSubmissionArrivesIntactInOneField) {
+    RollCallScene* pScreen = OpenDemoClass();
+    CCAlert* pAlert = OpenLocationDialog(pScreen, "");
+    ASSERT_NE(pAlert, nullptr);
+    const std::string strLocation = AwkwardLocation();
+    pAlert->m_pInputBox->setText(strLocation);
+    const int64_t nSent = Clock::nowSeconds();
+    PressOk(pAlert);
+    ASSERT_TRUE(StepUntil([&] { return AlertOn(pScreen, RollCallScene::kAlertLeaveAfterSave) != nullptr; }));
+    const Json::Value requests = m_pServer->Requests(kSubmitPath);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_THAT(FormOf(requests[0]), ElementsAreArray(ExpectedForm(nSent, strLocation)));
+}
+
+TEST_F(RollCallOnlineTest, WhileTheServerIsSlowTheLoadingPageTakesEveryTapAndTheClassStillArrives) {
+    ASSERT_TRUE(m_pServer->SetFault(R"({"path":"/api/api2/getStudentListByClassId","mode":"delay","seconds":1})"));
+    RollCallScene* pScreen = Open(true, "六甲 動物園校外教學", 12);
+    ASSERT_TRUE(StepUntil([&] { return pScreen->GetModel()->GetClientCount() == 8; }));
+    ASSERT_TRUE(IsLoading(pScreen)) << "the student list is awaited";
+    Tap(WinSize().width / 2, 45);
+    Tap(35, WinSize().height - 36);
+    EXPECT_EQ(AlertOn(pScreen, RollCallScene::kAlertMarkRecord), nullptr);
+    EXPECT_EQ(RollCallScene::getInstance(), pScreen);
+    ASSERT_TRUE(StepUntil([&] { return m_nBleChecks > 0; }));
+    EXPECT_FALSE(IsLoading(pScreen));
+    EXPECT_EQ(Cells(pScreen).size(), 8u);
+}
+
+}  // namespace
+}  // namespace rollui
