@@ -86,6 +86,15 @@ void SqueezeToWidth(Label* pLabel, float fMaxWidth) {
     if (fWidth > fMaxWidth && fWidth > 0) pLabel->setScaleX(fMaxWidth / fWidth);
 }
 
+std::string ShownListText(const std::string& strText) {
+    size_t nChars = 0;
+    for (size_t i = 0; i < strText.size(); ++i) {
+        const bool bContinuation = (static_cast<unsigned char>(strText[i]) & 0xC0) == 0x80;
+        if (!bContinuation && ++nChars > kMaxShownListChars) return strText.substr(0, i);
+    }
+    return strText;
+}
+
 std::string VersionText(const std::string& strVersion, int nServerType) {
     switch (nServerType) {
         case 1: return strVersion + "(Test)";

@@ -2,6 +2,7 @@
 // label, the turning spinner, and squeezing a label into a width.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "engine/base/Color.h"
@@ -41,6 +42,15 @@ engine::Sprite* CreateSpinner();
 
 // Back to scale 1, then narrowed in x only so it is no wider than fMaxWidth.
 void SqueezeToWidth(engine::Label* pLabel, float fMaxWidth);
+
+// Texts from the server longer than this are cut for a list (class names,
+// member names, locations); whoever needs the whole text keeps it. Squeezed
+// into its item such a text is far below a pixel a character, and its text
+// picture alone would take hundreds of megabytes.
+constexpr size_t kMaxShownListChars = 1000;
+// The text as a list shows it: its first kMaxShownListChars characters, cut
+// between two UTF-8 characters.
+std::string ShownListText(const std::string& strText);
 
 // The platform's version text, marked "(Test)" on the test server (type 1)
 // and "(UAT)" on the acceptance-test server (type 2).

@@ -59,12 +59,3 @@ const stClassData* ChosenClass(const std::vector<stClassData>& vecClasses, int n
 std::string RollCallGroupName(const std::string& strSchoolName, const stClassData& classData) {
     return strSchoolName + " " + classData.m_strGroupName;
 }
-
-std::string ShownGroupName(const std::string& strGroupName) {
-    size_t nChars = 0;
-    for (size_t i = 0; i < strGroupName.size(); ++i) {
-        const bool bContinuation = (static_cast<unsigned char>(strGroupName[i]) & 0xC0) == 0x80;
-        if (!bContinuation && ++nChars > kMaxShownNameChars) return strGroupName.substr(0, i);
-    }
-    return strGroupName;
-}

@@ -3,7 +3,6 @@
 // offline work. The screen only shows what this decides.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,15 +46,6 @@ private:
     std::string m_strReply;
     std::vector<stClassData> m_vecClasses;
 };
-
-// Names longer than this are cut for the list; the roll-call screen still
-// gets the whole name. Squeezed into its item such a name is far below a
-// pixel a character, and its text picture alone would take hundreds of
-// megabytes.
-constexpr size_t kMaxShownNameChars = 1000;
-// The group name as the list shows it: its first kMaxShownNameChars
-// characters, cut between two UTF-8 characters.
-std::string ShownGroupName(const std::string& strGroupName);
 
 // The class a tapped item stands for (its tag is the index); null when the
 // index is outside the list.

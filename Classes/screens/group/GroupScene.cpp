@@ -165,7 +165,7 @@ void GroupScene::RemoveGroupMenu() {
 
 void GroupScene::DrawItem(Menu* pMenu, float fY, const std::string& strGroupName, int nIndex) {
     MenuItemSprite* pItem =
-        CreatePictureButton("class_select.png", ShownGroupName(strGroupName).c_str(), kFontSize, Color3B::black(),
+        CreatePictureButton("class_select.png", ShownListText(strGroupName).c_str(), kFontSize, Color3B::black(),
                             [this](Ref* pSender) { menuCallbackDetail(pSender); });
     const Size win = Director::instance().winSize();
     pItem->setAnchorPoint(Vec2(0.5f, 1));

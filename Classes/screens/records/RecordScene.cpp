@@ -11,7 +11,6 @@
 #include "engine/scene/Director.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemSprite.h"
-#include "screens/group/ClassListReply.h"
 #include "widgets/CCAlert.h"
 #include "widgets/Widgets.h"
 
@@ -78,7 +77,7 @@ Size WinSize() { return Director::instance().winSize(); }
 // Texts from a reply can be of any length; what a label shows is cut as the
 // group selection cuts its names, so no text picture grows past reason.
 Label* TextLabel(const std::string& strText, float fFontSize, Color3B color) {
-    Label* pLabel = Label::createWithSystemFont(ShownGroupName(strText), kSystemFont, fFontSize);
+    Label* pLabel = Label::createWithSystemFont(ShownListText(strText), kSystemFont, fFontSize);
     pLabel->setColor(color);
     return pLabel;
 }
@@ -132,7 +131,7 @@ Node* MakeLocationBar(const std::string& strLocation) {
 Label* MemberNameLabel(const std::string& strName) {
     Label* pName = TextLabel(strName, kNameFontSize, Color3B::black());
     if (pName->contentSize().width <= kNameMaxWidth) return pName;
-    pName = Label::createWithSystemFont(ShownGroupName(strName), kSystemFont, kWrappedNameFontSize, kWrappedNameBox,
+    pName = Label::createWithSystemFont(ShownListText(strName), kSystemFont, kWrappedNameFontSize, kWrappedNameBox,
                                         TextHAlignment::Center);
     pName->setColor(Color3B::black());
     return pName;

@@ -10,7 +10,6 @@
 #include "engine/scene/Director.h"
 #include "engine/ui/MenuItemSprite.h"
 #include "net/Network.h"
-#include "screens/group/ClassListReply.h"
 #include "widgets/CCAlert.h"
 #include "widgets/Widgets.h"
 
@@ -183,7 +182,7 @@ void SettingScene::AddGroupBar(Menu* pMenu, Size win) {
     Node* pBar = BarOr("ms_features_top_bar.png", win.width, kGroupBarHeight);
     pBar->setAnchorPoint(Vec2(0.5f, 1));
     pBar->setPosition(win.width / 2, win.height - kTopBarHeight);
-    Label* pName = Label::createWithSystemFont(ShownGroupName(m_strGroupName), kSystemFont, kFontSize);
+    Label* pName = Label::createWithSystemFont(ShownListText(m_strGroupName), kSystemFont, kFontSize);
     pName->setPosition(win.width / 2, kGroupBarHeight / 2);
     // A school's name and a group's together easily outrun a narrow window.
     SqueezeToWidth(pName, win.width - 2 * kGroupNameMargin);

@@ -271,17 +271,6 @@ TEST_F(GroupSceneTest, AListOfThousandsOfClassesIsReadWhole) {
     EXPECT_EQ(reply.GetClasses().back().m_strGroupName, "Group 5000");
 }
 
-TEST_F(GroupSceneTest, TheListShowsAtMostAThousandCharactersOfAName) {
-    const std::string strLong = Repeat("六甲 Zoo ", 43).substr(0, 300);
-    EXPECT_EQ(ShownGroupName(strLong), strLong) << "300 characters show whole";
-    const std::string strThousand = Repeat("長", 999) + "a";
-    EXPECT_EQ(ShownGroupName(strThousand), strThousand);
-    EXPECT_EQ(ShownGroupName(strThousand + "長"), strThousand);
-    EXPECT_EQ(ShownGroupName(Repeat("a", 999) + "長長"), Repeat("a", 999) + "長") << "cut between characters";
-    EXPECT_EQ(ShownGroupName(kHugeName), Repeat("長", 1000));
-    EXPECT_EQ(ShownGroupName(""), "");
-}
-
 TEST_F(GroupSceneTest, TheChosenIndexMustLieInTheListAndTheRollCallNameJoinsSchoolAndGroup) {
     const std::vector<stClassData> vecClasses = {{12, "六甲 動物園校外教學"}, {13, "5 Maple"}};
     EXPECT_EQ(ChosenClass(vecClasses, -1), nullptr);
@@ -484,7 +473,7 @@ TEST_F(GroupSceneTest, AGroupNameWiderThanItsItemIsSqueezedOntoOneLine) {
     for (size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         Label* pLabel = ButtonLabel(vecItems[i]);
-        EXPECT_EQ(pLabel->string(), ShownGroupName(strNames[i]));
+        EXPECT_EQ(pLabel->string(), ShownListText(strNames[i]));
         EXPECT_EQ(pScene->GetClassList()[i].m_strGroupName, strNames[i]);
         const float fItemWidth = vecItems[i]->contentSize().width;
         EXPECT_NEAR(pLabel->contentSize().width * pLabel->scaleX(), fItemWidth - 60, 0.01);

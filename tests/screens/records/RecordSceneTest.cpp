@@ -31,7 +31,6 @@
 #include "rollcall/OfflineManager.h"
 #include "rollcall/RollCallTestSupport.h"
 #include "screens/ServerScreenTest.h"
-#include "screens/group/ClassListReply.h"
 #include "screens/records/RecordModel.h"
 #include "screens/records/RecordScene.h"
 #include "support/TestFiles.h"
@@ -1068,7 +1067,7 @@ TEST_F(RecordSceneTest, ANameWiderThan150PointsWrapsSmallerInABox) {
         EXPECT_EQ(pName->color(), Color3B::black());
     }
     EXPECT_EQ(vecNames[1]->string(), strLong);
-    EXPECT_EQ(vecNames[2]->string(), ShownGroupName(kHugeText)) << "a huge name shows its first characters";
+    EXPECT_EQ(vecNames[2]->string(), ShownListText(kHugeText)) << "a huge name shows its first characters";
     EXPECT_EQ(MemberNames(pScene)[2], kHugeText) << "the record keeps it whole";
 }
 
@@ -1259,7 +1258,7 @@ TEST_F(RecordSceneTest, OddAndHugeTextsShowIntactOrCutAndNothingBreaks) {
     Fault(BodyFault(kDetailPath, ListOf({rollCall})));
     GameData::Share()->m_PlayerInfo.m_strName = kOddText;
     RecordScene* pScene = OpenAndWait();
-    EXPECT_THAT(Column(pScene, RecordScene::kNameLabelTag), ElementsAre(kOddText, ShownGroupName(kHugeText)));
+    EXPECT_THAT(Column(pScene, RecordScene::kNameLabelTag), ElementsAre(kOddText, ShownListText(kHugeText)));
     EXPECT_LE(LabelOn(Items(pScene)[1], RecordScene::kNameLabelTag)->boundingBox().maxX(),
               LabelOn(Items(pScene)[1], RecordScene::kCountLabelTag)->boundingBox().minX())
         << "a long name keeps clear of the count";
@@ -1267,9 +1266,9 @@ TEST_F(RecordSceneTest, OddAndHugeTextsShowIntactOrCutAndNothingBreaks) {
 
     TapItem(pScene, 0);
     MenuItemSprite* pItem = Items(pScene).at(0);
-    EXPECT_EQ(TextOn(pItem, RecordScene::kNameLabelTag), ShownGroupName(kHugeText));
+    EXPECT_EQ(TextOn(pItem, RecordScene::kNameLabelTag), ShownListText(kHugeText));
     EXPECT_EQ(TextOn(pItem, RecordScene::kCountLabelTag), kOddText);
-    EXPECT_EQ(LocationOf(pItem->getChildByTag(RecordScene::kLocationItemBarTag))->string(), ShownGroupName(kHugeText));
+    EXPECT_EQ(LocationOf(pItem->getChildByTag(RecordScene::kLocationItemBarTag))->string(), ShownListText(kHugeText));
     for (int nTag : {RecordScene::kNameLabelTag, RecordScene::kCountLabelTag, RecordScene::kResultLabelTag})
         EXPECT_LE(LabelOn(pItem, nTag)->boundingBox().size.width, pItem->contentSize().width) << nTag;
     TapOn(pItem);

@@ -1,0 +1,28 @@
+// How a list shows a text from the server: whole up to a thousand
+// characters, cut between two characters beyond that.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "widgets/Widgets.h"
+
+namespace {
+
+std::string Repeat(const std::string& strPiece, size_t nTimes) {
+    std::string strText;
+    for (size_t i = 0; i < nTimes; ++i) strText += strPiece;
+    return strText;
+}
+
+TEST(ListTextTest, AListShowsAtMostAThousandCharactersOfAText) {
+    const std::string strLong = Repeat("六甲 Zoo ", 43).substr(0, 300);
+    EXPECT_EQ(ShownListText(strLong), strLong) << "300 characters show whole";
+    const std::string strThousand = Repeat("長", 999) + "a";
+    EXPECT_EQ(ShownListText(strThousand), strThousand);
+    EXPECT_EQ(ShownListText(strThousand + "長"), strThousand);
+    EXPECT_EQ(ShownListText(Repeat("a", 999) + "長長"), Repeat("a", 999) + "長") << "cut between characters";
+    EXPECT_EQ(ShownListText(Repeat("長", 200000)), Repeat("長", 1000)) << "600 000 bytes";
+    EXPECT_EQ(ShownListText(""), "");
+}
+
+}  // namespace
