@@ -3,15 +3,13 @@
 #include <utility>
 
 #include "bridge/CCObjCalls.h"
-#include "core/GameData.h"
-#include "core/JsonUtil.h"
 #include "core/LocalizedString.h"
 #include "core/Music.h"
 #include "core/Utils.h"
 #include "engine/base/Clock.h"
 #include "engine/notify/NotificationCenter.h"
 #include "net/Network.h"
-#include "rollcall/OfflineManager.h"
+#include "rollcall/RollCallSubmission.h"
 #include "screens/rollcall/ScreenParts.h"
 #include "screens/rollcall/SettingLevelTimeLayer.h"
 #include "screens/settings/SettingScene.h"
@@ -192,34 +190,29 @@ void RollCallScene::menuCallbackMarkRecord(Ref*) {
 }
 
 void RollCallScene::SubmitWithLocation(const std::string& strLocation) {
-    if (strLocation.empty()) {
-        ShowPlainAlert(LocalText("rollcall_title_input_addr"), kAlertPlain);
-        return;
+    switch (RollCallSubmission::ChooseRoute(strLocation, InNetOnline())) {
+        case RollCallSubmission::SUBMIT_NEEDS_LOCATION:
+            ShowPlainAlert(LocalText("rollcall_title_input_addr"), kAlertPlain);
+            break;
+        case RollCallSubmission::SUBMIT_ONLINE:
+            showLoadingPage(true);
+            RollCallSubmission::SendOnline(*m_pModel, strLocation, Clock::nowSeconds());
+            break;
+        case RollCallSubmission::SUBMIT_OFFLINE:
+            RollCallSubmission::SaveOffline(*m_pModel, strLocation);
+            ShowPlainAlert(LocalText("rollcall_saveoffline_success"), kAlertLeaveAfterSave);
+            break;
     }
-    if (InNetOnline()) {
-        std::vector<int> vecPresent, vecOthers;
-        m_pModel->GetSubmitIds(vecPresent, vecOthers);
-        showLoadingPage(true);
-        if (Network* pNetwork = Network::getInstance())
-            pNetwork->PostSubmitTouristChekIn(GameData::Share()->m_nAccountUin, m_pModel->GetClassId(),
-                                              std::to_string(Clock::nowSeconds()), strLocation, vecPresent,
-                                              vecOthers);
-        return;
-    }
-    OfflineManager::Share()->AddData(m_pModel->GetClassId(), m_pModel->GetClients(), strLocation);
-    ShowPlainAlert(LocalText("rollcall_saveoffline_success"), kAlertLeaveAfterSave);
 }
 
 void RollCallScene::onSubmitTouristChekInCallback(const char* pszReply) {
-    if (!pszReply) return;
-    Json::Value reply;
-    const bool bParsed = Network::GetJsonValueFromString(pszReply, reply);
-    if (bParsed && !JsonUtil::Member(reply, "error") && JsonUtil::GetBool(reply, "success", false)) {
-        ShowPlainAlert(LocalText("rollcall_submit_success"), kAlertLeaveAfterSave);
-    } else {
-        const std::string strError = bParsed ? JsonUtil::GetString(reply, "error") : std::string();
-        const std::string strMessage = std::string(LocalText("rollcall_submit_failed")) + "  (" + strError + ")";
-        ShowPlainAlert(strMessage.c_str(), kAlertPlain);
+    std::string strFailure;
+    switch (RollCallSubmission::JudgeReply(pszReply, strFailure)) {
+        case RollCallSubmission::SUBMIT_NO_REPLY: return;
+        case RollCallSubmission::SUBMIT_ACCEPTED:
+            ShowPlainAlert(LocalText("rollcall_submit_success"), kAlertLeaveAfterSave);
+            break;
+        case RollCallSubmission::SUBMIT_FAILED: ShowPlainAlert(strFailure.c_str(), kAlertPlain); break;
     }
     dimissLoadingPage();
 }
