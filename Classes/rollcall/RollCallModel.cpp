@@ -8,6 +8,7 @@
 #include "bridge/CCObjCalls.h"
 #include "bridge/ObjCalls.h"
 #include "core/JsonUtil.h"
+#include "core/Music.h"
 #include "core/Utils.h"
 #include "core/sqliteDB.h"
 #include "net/CacheKeys.h"
@@ -28,6 +29,7 @@ constexpr const char* kBleDetect = "OBJCALLS_BLE_DETECT";
 // The scanner hears every beacon it can; the list itself decides who is near.
 constexpr int kScanRssiThreshold = -100;
 constexpr int kBleReady = 5;
+constexpr const char* kWarningSound = "wraning.wav";
 
 // Beacon ids are compared without regard to case. They are ASCII (a uuid and
 // two decimals), so byte-wise folding of A-Z is exact and independent of the
@@ -398,6 +400,26 @@ void RollCallModel::ReflashUpdate(float /*fDelta*/) {
 void RollCallModel::RedrawNow() {
     m_pOwner->RedrawList();
     m_bDirty = false;
+}
+
+// ---------------------------------------------------------------- the warning sound
+
+void RollCallModel::UpdateWarningSound() {
+    const bool bAbsentWarns = StartWarningSoundFor(ROLLCALL_STATE_ABSENT);
+    if (!bAbsentWarns && IsPlayingMusic()) StopMusic();
+    StartWarningSoundFor(ROLLCALL_STATE_PRESENT);
+}
+
+bool RollCallModel::StartWarningSoundFor(int nState) {
+    bool bWarns = false;
+    for (const auto& pClient : m_vecClients) {
+        RollCallClientData& client = *pClient;
+        if (client.m_nState != nState || client.blin <= 0) continue;
+        bWarns = true;
+        if (!IsPlayingMusic() && client.playWarning) PlayMusic(kWarningSound, true, true, true);
+        client.playWarning = false;
+    }
+    return bWarns;
 }
 
 // ---------------------------------------------------------------- the teacher's changes

@@ -74,6 +74,11 @@ public:
     // The timeout rule and the redraw of a changed list; the screen updates
     // its labels before it calls this.
     void ReflashUpdate(float fDelta);
+    // After each redraw of the list, in the order it draws the sections
+    // (absent, then present): a member that has just begun to warn starts the
+    // looping warning sound unless it plays already, and once no absent
+    // member warns the sound stops. Every request to start it is used up.
+    void UpdateWarningSound();
 
     // ---- the teacher's changes
     // A tap on the member's cell; the cell carries the member id as its tag.
@@ -133,6 +138,8 @@ private:
     void ApplyDetection(const Match& match, int64_t nNow);
     void SetByHand(RollCallClientData* pClient, int nState);
     void RedrawNow();
+    // The warning sound for the warning members of one state; whether any warns.
+    bool StartWarningSoundFor(int nState);
 
     RollCallModelOwner* m_pOwner;
     RollCallClientList m_vecClients;

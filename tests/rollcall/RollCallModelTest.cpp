@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "core/Music.h"
 #include "core/Utils.h"
+#include "engine/audio/AudioPlayer.h"
 #include "net/CacheKeys.h"
 #include "rollcall/RollCallTestSupport.h"
+#include "support/TestWav.h"
 
 namespace rolltest {
 namespace {
@@ -493,6 +496,38 @@ TEST_F(RollCallModelTest, TeamAssistantWarnsOfALostMemberAndStopsWhenItIsHeardAg
     EXPECT_EQ(Client(101).m_nState, P);
     EXPECT_EQ(Client(101).blin, 0);
     EXPECT_FALSE(Client(101).playWarning);
+}
+
+// The sound follows the absent members that warn, in the order the list
+// draws them; a member set present by hand keeps its warning but not the sound.
+TEST_F(RollCallModelTest, TheWarningSoundStartsOnceForLostMembersAndStopsWhenNoAbsentMemberWarns) {
+    fs::create_directories(m_strDir + "media");
+    testfiles::WriteText(m_strDir + "media/wraning.wav", testwav::SilentWav(0.5));
+    SetMediaPath((m_strDir + "media").c_str());
+    engine::AudioPlayer::install(nullptr);
+    MakeModel(false);
+    LoadThree();
+    m_pModel->UpdateWarningSound();
+    EXPECT_FALSE(IsPlayingMusic()) << "nobody was lost";
+    After(1);
+    Detect({{kBeaconALower, 1}, {kBeaconB, 1}});
+    After(17);
+    m_pModel->ReflashUpdate(0.5f);
+    m_pModel->UpdateWarningSound();
+    ASSERT_TRUE(IsPlayingMusic());
+    const int nTrack = GetMusicId();
+    EXPECT_FALSE(Client(101).playWarning);
+    EXPECT_FALSE(Client(102).playWarning) << "every request is used up by the one start";
+
+    Detect({{kBeaconALower, 1}});
+    m_pModel->UpdateWarningSound();
+    EXPECT_EQ(GetMusicId(), nTrack) << "102 still warns: the same track goes on";
+    m_pModel->menuCallbackViewClient(102);  // present by hand, its warning stays
+    ASSERT_EQ(Client(102).blin, 1);
+    m_pModel->UpdateWarningSound();
+    EXPECT_FALSE(IsPlayingMusic());
+    ResetMusicState();
+    engine::AudioPlayer::install(nullptr);
 }
 
 TEST_F(RollCallModelTest, RollCallModeNeverWarns) {

@@ -12,6 +12,7 @@
 #include "core/sqliteDB.h"
 #include "net/CacheKeys.h"
 #include "net/Network.h"
+#include "widgets/MemberGrid.h"
 
 namespace {
 
@@ -136,63 +137,26 @@ std::string RecordCountText(const char* pszFormat, int nCount) { return FormatOn
 
 namespace {
 
-// Walks the grid: each list starts a new row in the first column; after every
-// fourth cell of a list the next one starts a row; after a list that ends in
-// a part row, y is taken below that row too, then 40 back up for what follows.
-class GridCursor {
-public:
-    static constexpr int kColumns = 4;
-    static constexpr float kRowHeight = 210;
-
-    explicit GridCursor(float fWindowWidth) : m_fColumnWidth(std::trunc((fWindowWidth - 20) * 0.25f)) {}
-
-    void BeginList() {
-        m_fX = FirstColumnX();
-        m_fY -= 105;
-    }
-    void Advance() {
-        ++m_nColumn;
-        m_fX += m_fColumnWidth;
-        if (m_nColumn % kColumns != 0) return;
-        m_fX = FirstColumnX();
-        m_fY -= kRowHeight;
-    }
-    void EndList() {
-        if (m_nColumn % kColumns != 0) m_fY -= kRowHeight;
-        m_fY += 40;
-        m_nColumn = 0;
-    }
-    void PlaceList(size_t nCount, std::vector<engine::Vec2>& vecCells) {
-        BeginList();
-        for (size_t i = 0; i < nCount; ++i) {
-            vecCells.emplace_back(m_fX, m_fY);
-            Advance();
-        }
-        EndList();
-    }
-
-    float m_fY = -30;
-
-private:
-    float FirstColumnX() const { return std::trunc(m_fColumnWidth / 2) + 10; }
-
-    float m_fColumnWidth;
-    float m_fX = 0;
-    int m_nColumn = 0;
-};
+// Where the records' grid takes y after a list of nCells from fStartY: below
+// its last row, a part row counted whole, then 40 back up for what follows.
+float BelowList(float fStartY, size_t nCells) {
+    return fStartY - membergrid::kFirstRowDrop - membergrid::kRowPitch * static_cast<float>(membergrid::Rows(nCells)) +
+           40;
+}
 
 }  // namespace
 
 MemberGridLayout LayOutMemberGrid(float fWindowWidth, size_t nAbsent, size_t nPresent) {
     MemberGridLayout layout;
-    GridCursor cursor(fWindowWidth);
-    layout.m_fAbsentHeaderY = cursor.m_fY;
-    cursor.m_fY = -40;
-    cursor.PlaceList(nAbsent, layout.m_vecAbsent);
-    layout.m_fPresentHeaderY = cursor.m_fY;
-    cursor.m_fY -= 10;
-    cursor.PlaceList(nPresent, layout.m_vecPresent);
-    layout.m_fHeight = -cursor.m_fY;
+    const float fPitch = membergrid::ColumnPitch(fWindowWidth);
+    const float fFirstX = std::trunc(fPitch / 2) + 10;
+    layout.m_fAbsentHeaderY = -30;
+    const float fAbsentStart = -40;
+    membergrid::PlaceCells(nAbsent, fPitch, fFirstX, fAbsentStart, layout.m_vecAbsent);
+    layout.m_fPresentHeaderY = BelowList(fAbsentStart, nAbsent);
+    const float fPresentStart = layout.m_fPresentHeaderY - 10;
+    membergrid::PlaceCells(nPresent, fPitch, fFirstX, fPresentStart, layout.m_vecPresent);
+    layout.m_fHeight = -BelowList(fPresentStart, nPresent);
     return layout;
 }
 

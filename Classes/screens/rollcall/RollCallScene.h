@@ -133,12 +133,11 @@ protected:
     bool init() override;
 
 private:
-    // One section of the list, from fStartY (below the list's top, so
-    // negative) down; returns where it ends. bWarning is set when a drawn
-    // member shows the warning.
-    float DrawClients(engine::Menu* pMenu, int nState, const char* pszCell, float fStartY, bool& bWarning);
+    // The members of one state, in list order, into the cells the layout gave
+    // their section.
+    void DrawClients(engine::Menu* pMenu, int nState, const char* pszCell, const std::vector<engine::Vec2>& vecCells);
     void DrawClient(engine::Menu* pMenu, RollCallClientData& client, const char* pszCell, engine::Vec2 centre,
-                    bool bLastRow, bool& bWarning);
+                    bool bLastRow);
     float DrawSectionHeader(engine::Menu* pMenu, const char* pszBar, const char* pszTitleKey, int nCount,
                             int nSlot, float fY);
 

@@ -1,13 +1,13 @@
 // The member list of the roll-call screen: two sections, absent and present,
 // of cells four to a row, rebuilt whenever the model asks for a redraw.
-#include <algorithm>
 #include <string>
 
 #include "core/LocalizedString.h"
-#include "core/Music.h"
 #include "core/Pictures.h"
 #include "engine/action/Actions.h"
+#include "screens/rollcall/RollCallListLayout.h"
 #include "screens/rollcall/RollCallScene.h"
+#include "widgets/MemberGrid.h"
 #include "widgets/ScrollMenu.h"
 #include "widgets/Widgets.h"
 
@@ -15,17 +15,9 @@ using namespace engine;
 
 namespace {
 
-constexpr int kColumns = 4;
-constexpr float kListMargin = 20;       // the columns share the width less this
-constexpr float kFirstHeaderY = -30;    // the absent header's centre below the list's top
-constexpr float kHeaderToCells = 10;    // a section's cells start this far below its header
-constexpr float kHeaderBelowCells = 30; // the present header's centre below the absent cells
-constexpr float kHeaderHeight = 55;
-constexpr float kHeaderGap = 10;        // between the two headers when no cell lies between them
+constexpr float kHeaderX = 20;
 constexpr float kHeaderWidthShare = 0.96f;
 constexpr float kHeaderTitleX = 80, kHeaderCountInset = 20, kHeaderFont = 30;
-constexpr float kFirstRowBelowStart = 105;
-constexpr float kRowPitch = 210;
 constexpr float kAvatarSize = 128;
 constexpr float kWarningScale = 0.5f;
 constexpr double kWarningBlink = 1.0;
@@ -37,7 +29,6 @@ const Size kCaptionBox(150, 80);
 constexpr size_t kCaptionMaxBytes = 256;
 // A cell without its picture is still this large, so it can be tapped.
 const Size kCellFallback(140, 200);
-constexpr const char* kWarningSound = "wraning.wav";
 
 // Header labels kept by the list cache.
 enum { kAbsentTitleSlot, kAbsentCountSlot, kPresentTitleSlot, kPresentCountSlot };
@@ -61,8 +52,6 @@ Label* MakeCaption(const std::string& strFullText) {
     return pLabel;
 }
 
-float ColumnPitch() { return static_cast<float>(static_cast<int>((Director::instance().winSize().width - kListMargin) / kColumns)); }
-
 }  // namespace
 
 Menu* RollCallScene::GetListMenu() const {
@@ -76,30 +65,25 @@ void RollCallScene::UpdateClientData() {
     ScrollMenu* pMenu = ScrollMenu::create();
     pMenu->setScollViewRect(m_pScrollView->worldBoundingBox());
 
+    const int nAbsent = m_pModel->GetOfflineCount(), nPresent = m_pModel->GetOnlineCount();
+    const RollCallListLayout layout = LayOutRollCallList(Director::instance().winSize().width,
+                                                         static_cast<size_t>(nAbsent), static_cast<size_t>(nPresent));
     m_cache.BeginRedraw();
     StartCellMarks();
-    bool bAbsentWarning = false, bPresentWarning = false;
-    DrawSectionHeader(pMenu, "ms_named_type_bar01.png", "rollcall_no_attend", m_pModel->GetOfflineCount(),
-                      kAbsentTitleSlot, kFirstHeaderY);
-    const float fAbsentEnd = DrawClients(pMenu, ROLLCALL_STATE_ABSENT, "ms_named_edge01.png",
-                                         kFirstHeaderY - kHeaderToCells, bAbsentWarning);
-    // The warning sound ends with the last absent member that shows a warning.
-    if (!bAbsentWarning && IsPlayingMusic()) StopMusic();
-    // With nobody absent the section ends where it starts, 10 below the
-    // absent header's centre: the present header goes below that header instead
-    // of over its lower half.
-    const float fPresentHeader = std::min(fAbsentEnd - kHeaderBelowCells, kFirstHeaderY - kHeaderHeight - kHeaderGap);
-    DrawSectionHeader(pMenu, "ms_named_type_bar02.png", "rollcall_attend", m_pModel->GetOnlineCount(),
-                      kPresentTitleSlot, fPresentHeader);
-    const float fEnd = DrawClients(pMenu, ROLLCALL_STATE_PRESENT, "ms_named_edge02.png",
-                                   fPresentHeader - kHeaderToCells, bPresentWarning);
+    DrawSectionHeader(pMenu, "ms_named_type_bar01.png", "rollcall_no_attend", nAbsent, kAbsentTitleSlot,
+                      layout.m_fAbsentHeaderY);
+    DrawClients(pMenu, ROLLCALL_STATE_ABSENT, "ms_named_edge01.png", layout.m_vecAbsent);
+    DrawSectionHeader(pMenu, "ms_named_type_bar02.png", "rollcall_attend", nPresent, kPresentTitleSlot,
+                      layout.m_fPresentHeaderY);
+    DrawClients(pMenu, ROLLCALL_STATE_PRESENT, "ms_named_edge02.png", layout.m_vecPresent);
     m_cache.EndRedraw();
+    m_pModel->UpdateWarningSound();
     // Put on the stage once it is whole: one walk over the new list instead
     // of one per node added.
     m_pContainer->addChild(pMenu, 0, kListMenuTag);
 
     // The menu hangs from the container's top; everything in it lies below.
-    const float fHeight = -fEnd;
+    const float fHeight = layout.m_fHeight;
     pMenu->setPosition(0, fHeight);
     m_pScrollView->setContentSize(Size(Director::instance().winSize().width, fHeight));
     m_pScrollView->setContentOffset(offset);
@@ -115,45 +99,38 @@ void RollCallScene::fixheight() {
 float RollCallScene::DrawSectionHeader(Menu* pMenu, const char* pszBar, const char* pszTitleKey, int nCount,
                                        int nSlot, float fY) {
     const float fWidth = Director::instance().winSize().width * kHeaderWidthShare;
-    Node* pBar = m_cache.NewBox(pszBar, fWidth, kHeaderHeight);
+    Node* pBar = m_cache.NewBox(pszBar, fWidth, kRollCallHeaderHeight);
     if (!pBar) {
         pBar = Node::create();
-        pBar->setContentSize(Size(fWidth, kHeaderHeight));
+        pBar->setContentSize(Size(fWidth, kRollCallHeaderHeight));
     }
     pBar->setAnchorPoint(Vec2(0, 0.5f));
-    pBar->setPosition(kListMargin, fY);
+    pBar->setPosition(kHeaderX, fY);
     pMenu->addChild(pBar);
     Label* pTitle = m_cache.Text(nSlot, LocalText(pszTitleKey), kHeaderFont);
     pTitle->setAnchorPoint(Vec2(0, 0.5f));
-    pTitle->setPosition(kHeaderTitleX, kHeaderHeight / 2);
+    pTitle->setPosition(kHeaderTitleX, kRollCallHeaderHeight / 2);
     pBar->addChild(pTitle);
     Label* pCount = m_cache.Text(nSlot + 1, std::to_string(nCount), kHeaderFont);
     pCount->setAnchorPoint(Vec2(1, 0.5f));
-    pCount->setPosition(fWidth - kHeaderCountInset, kHeaderHeight / 2);
+    pCount->setPosition(fWidth - kHeaderCountInset, kRollCallHeaderHeight / 2);
     pBar->addChild(pCount);
     if (nSlot == kAbsentTitleSlot) AddNotHeardCount(pBar, pCount);
     return fY;
 }
 
-float RollCallScene::DrawClients(Menu* pMenu, int nState, const char* pszCell, float fStartY, bool& bWarning) {
-    const float fPitch = ColumnPitch();
-    const int nInSection = nState == ROLLCALL_STATE_ABSENT ? m_pModel->GetOfflineCount() : m_pModel->GetOnlineCount();
-    const int nLastRow = nInSection > 0 ? (nInSection - 1) / kColumns : 0;
-    int nDrawn = 0;
+void RollCallScene::DrawClients(Menu* pMenu, int nState, const char* pszCell, const std::vector<Vec2>& vecCells) {
+    const size_t nLastRowStart = vecCells.empty() ? 0 : (vecCells.size() - 1) / membergrid::kColumns * membergrid::kColumns;
+    size_t nDrawn = 0;
     for (const auto& pClient : m_pModel->GetClients()) {
-        if (pClient->m_nState != nState) continue;
-        const int nColumn = nDrawn % kColumns, nRow = nDrawn / kColumns;
-        const Vec2 centre(fPitch / 2 + kListMargin / 2 + fPitch * nColumn,
-                          fStartY - kFirstRowBelowStart - kRowPitch * nRow);
-        DrawClient(pMenu, *pClient, pszCell, centre, nRow == nLastRow, bWarning);
+        if (pClient->m_nState != nState || nDrawn >= vecCells.size()) continue;
+        DrawClient(pMenu, *pClient, pszCell, vecCells[nDrawn], nDrawn >= nLastRowStart);
         ++nDrawn;
     }
-    const int nRows = (nDrawn + kColumns - 1) / kColumns;
-    return fStartY - kRowPitch * nRows;
 }
 
 void RollCallScene::DrawClient(Menu* pMenu, RollCallClientData& client, const char* pszCell, Vec2 centre,
-                               bool bLastRow, bool& bWarning) {
+                               bool bLastRow) {
     Node* pCell = m_cache.NewSprite(pszCell);
     if (!pCell) {
         pCell = Node::create();
@@ -173,15 +150,12 @@ void RollCallScene::DrawClient(Menu* pMenu, RollCallClientData& client, const ch
         AddIcon(pItem, pAvatar, 0, -1);
     }
     if (client.blin > 0) {
-        bWarning = true;
         if (Sprite* pWarning = m_cache.NewSprite("icon-warning.png")) {
             pWarning->setScale(kWarningScale);
             pWarning->setPosition(cell.width / 2, cell.height / 2);
             pItem->addChild(pWarning, 1, kWarningIconTag);
             pWarning->runAction(blinkForever(kWarningBlink));
         }
-        if (!IsPlayingMusic() && client.playWarning) PlayMusic(kWarningSound, true, true, true);
-        client.playWarning = false;
     }
     if (client.m_bLocked || client.m_bManual) {
         if (Sprite* pLock = m_cache.NewSprite("KT_lock_icon.png")) {
@@ -196,7 +170,8 @@ void RollCallScene::DrawClient(Menu* pMenu, RollCallClientData& client, const ch
     }
     // What lies below the cell covers its lower part: the next row's cells,
     // or after the last row the next section's header.
-    const float fNextHeaderTop = centre.y - (kRowPitch - kFirstRowBelowStart) - kHeaderBelowCells + kHeaderHeight / 2;
-    const float fCovered = bLastRow ? fNextHeaderTop : centre.y - kRowPitch + cell.height / 2;
+    const float fNextHeaderTop = centre.y - (membergrid::kRowPitch - membergrid::kFirstRowDrop) -
+                                 kRollCallHeaderBelowCells + kRollCallHeaderHeight / 2;
+    const float fCovered = bLastRow ? fNextHeaderTop : centre.y - membergrid::kRowPitch + cell.height / 2;
     AddCellMarks(pItem, client, pCaption, fCovered - (centre.y - cell.height / 2));
 }
