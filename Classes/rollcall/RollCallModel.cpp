@@ -443,6 +443,9 @@ void RollCallModel::menuCallbackSetOffline() {
 void RollCallModel::SetByHand(RollCallClientData* pClient, int nState) {
     pClient->m_nState = nState;
     pClient->m_bManual = true;
+    // The teacher has dealt with the member: a warning would now be false.
+    pClient->blin = 0;
+    pClient->playWarning = false;
     m_bDirty = true;  // drawn at the next refresh
 }
 

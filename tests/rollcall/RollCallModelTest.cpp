@@ -499,7 +499,7 @@ TEST_F(RollCallModelTest, TeamAssistantWarnsOfALostMemberAndStopsWhenItIsHeardAg
 }
 
 // The sound follows the absent members that warn, in the order the list
-// draws them; a member set present by hand keeps its warning but not the sound.
+// draws them; a member the teacher sets present by hand warns no more.
 TEST_F(RollCallModelTest, TheWarningSoundStartsOnceForLostMembersAndStopsWhenNoAbsentMemberWarns) {
     fs::create_directories(m_strDir + "media");
     testfiles::WriteText(m_strDir + "media/wraning.wav", testwav::SilentWav(0.5));
@@ -522,8 +522,8 @@ TEST_F(RollCallModelTest, TheWarningSoundStartsOnceForLostMembersAndStopsWhenNoA
     Detect({{kBeaconALower, 1}});
     m_pModel->UpdateWarningSound();
     EXPECT_EQ(GetMusicId(), nTrack) << "102 still warns: the same track goes on";
-    m_pModel->menuCallbackViewClient(102);  // present by hand, its warning stays
-    ASSERT_EQ(Client(102).blin, 1);
+    m_pModel->menuCallbackViewClient(102);  // present by hand
+    EXPECT_EQ(Client(102).blin, 0);
     m_pModel->UpdateWarningSound();
     EXPECT_FALSE(IsPlayingMusic());
     ResetMusicState();

@@ -85,9 +85,14 @@ void RollCallScene::SetGroupID(int nClassId, std::string strName) {
 
 // ---------------------------------------------------------------- labels and refresh
 
+void RollCallScene::UpdateCountLabel() {
+    if (m_pCountLabel)
+        m_pCountLabel->setString(FormatNumbers("%d/%d", m_pModel->GetOnlineCount(), m_pModel->GetClientCount()));
+}
+
 void RollCallScene::UpdateLabels() {
     if (!m_pCountLabel) return;
-    m_pCountLabel->setString(FormatNumbers("%d/%d", m_pModel->GetOnlineCount(), m_pModel->GetClientCount()));
+    UpdateCountLabel();
     const int64_t nNow = Clock::nowSeconds();
     m_pDateLabel->setString(GetDateStr(nNow));
     m_pTimeLabel->setString(GetDateClockStr(nNow, false));
@@ -122,7 +127,11 @@ void RollCallScene::ShowAlert(const std::string& strTitleKey, const std::string&
     AddAlert(CCAlert::create(LocalText(strTitleKey.c_str()), strMessage.c_str(), nTag, this, ALERT_TYPE_CONFIRM), nTag);
 }
 
-void RollCallScene::PopScreen() { Director::instance().popScene(); }
+void RollCallScene::PopScreen() {
+    // A second press in the same frame would otherwise pop the screen below.
+    if (Director::instance().topScene() != this) return;
+    Director::instance().popScene();
+}
 
 void RollCallScene::onAlertCancel(CCAlert*) {}
 

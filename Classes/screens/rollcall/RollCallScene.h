@@ -150,6 +150,11 @@ private:
     void AddListArea();
     void ShowSwitch(bool bNear);
     void UpdateLabels();
+    void UpdateCountLabel();
+    // How far the list is scrolled down from its top, and scrolling there
+    // (no further than the list's bottom allows).
+    float ScrolledFromTop() const;
+    void ScrollDownFromTop(float fScrolled);
 
     // ---- what the screen tells about the beacons beyond present and absent
     // (each switched in the settings file)
@@ -192,6 +197,7 @@ private:
     std::unique_ptr<RollCallModel> m_pModel;
     bool m_bMode = false;
     bool m_bBuilt = false;
+    bool m_bListDrawn = false;  // once drawn, a redraw keeps the list's place
     std::string m_strGroupName;
     int m_nRange = kNearRange;
 

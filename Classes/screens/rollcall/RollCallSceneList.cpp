@@ -60,7 +60,9 @@ Menu* RollCallScene::GetListMenu() const {
 
 void RollCallScene::UpdateClientData() {
     if (!m_pContainer) return;  // not built yet
-    const Vec2 offset = m_pScrollView->contentOffset();
+    // The first drawing of the list shows its top; every later one keeps the
+    // place the teacher scrolled to.
+    const float fScrolled = m_bListDrawn ? ScrolledFromTop() : 0;
     m_pContainer->removeChildByTag(kListMenuTag);
     ScrollMenu* pMenu = ScrollMenu::create();
     pMenu->setScollViewRect(m_pScrollView->worldBoundingBox());
@@ -86,14 +88,22 @@ void RollCallScene::UpdateClientData() {
     const float fHeight = layout.m_fHeight;
     pMenu->setPosition(0, fHeight);
     m_pScrollView->setContentSize(Size(Director::instance().winSize().width, fHeight));
-    m_pScrollView->setContentOffset(offset);
-    fixheight();
+    ScrollDownFromTop(fScrolled);
+    m_bListDrawn = true;
+    // The count reads what the sections now show, not what the last refresh saw.
+    UpdateCountLabel();
 }
 
-void RollCallScene::fixheight() {
+void RollCallScene::fixheight() { ScrollDownFromTop(0); }
+
+float RollCallScene::ScrolledFromTop() const {
+    return m_pScrollView->contentOffset().y - m_pScrollView->minContainerOffset().y;
+}
+
+void RollCallScene::ScrollDownFromTop(float fScrolled) {
     if (!m_pScrollView) return;
-    m_pScrollView->setContentOffset(
-        Vec2(0, m_pScrollView->viewSize().height - m_pScrollView->contentSize().height));
+    const float fTop = m_pScrollView->minContainerOffset().y;
+    m_pScrollView->setContentOffset(m_pScrollView->clampedOffset(Vec2(0, fTop + fScrolled)));
 }
 
 float RollCallScene::DrawSectionHeader(Menu* pMenu, const char* pszBar, const char* pszTitleKey, int nCount,

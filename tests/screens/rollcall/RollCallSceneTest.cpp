@@ -233,6 +233,17 @@ TEST_F(RollCallSceneTest, TheBackButtonAndTheBackKeyLeaveTheScreen) {
     }
 }
 
+TEST_F(RollCallSceneTest, TwoBackPressesInOneFrameLeaveOnlyTheRollCallScreen) {
+    CacheNumbered(1);
+    Open(true);
+    ASSERT_EQ(Director::instance().sceneCount(), 2u);
+    Backend().pressBack();
+    Backend().pressBack();  // before the frame puts the screen below on the stage
+    Backend().step(1);
+    EXPECT_EQ(Director::instance().sceneCount(), 1u) << "the screen below stays";
+    EXPECT_EQ(RollCallScene::getInstance(), nullptr);
+}
+
 TEST_F(RollCallSceneTest, WithAnotherScreenPushedOverItMembersStillTurnAbsentAndTheListFollows) {
     CacheNumbered(3);
     RollCallScene* pScreen = Open(false);
@@ -269,6 +280,53 @@ TEST_F(RollCallSceneTest, ThreeOfFivePresentShow3Of5AndTheMarkRecordMessageGets2
     ASSERT_NE(pAlert->m_pInputBox, nullptr);
     EXPECT_EQ(pAlert->m_pInputBox->placeHolder(), LocalText("rollcall_title_input_addr"));
     EXPECT_EQ(pAlert->m_pInputBox->maxLength(), 20);
+}
+
+// How far the list is scrolled down from its top.
+float ScrolledFromTop(RollCallScene* pScreen) {
+    const ScrollView* pView = pScreen->GetListView();
+    return pView->contentOffset().y - pView->minContainerOffset().y;
+}
+
+TEST_F(RollCallSceneTest, ARedrawKeepsTheListWhereTheTeacherScrolledItAndOnlyOpeningStartsAtTheTop) {
+    CacheNumbered(40);
+    RollCallScene* pScreen = Open(true);
+    BluetoothReady();
+    Seconds(0.5);
+    ScrollView* pView = pScreen->GetListView();
+    ASSERT_GT(pView->contentSize().height, pView->viewSize().height + 1000) << "ten rows of absent members";
+    EXPECT_EQ(ScrolledFromTop(pScreen), 0) << "a new screen shows the top of the list";
+
+    pView->setContentOffset(Vec2(0, pView->minContainerOffset().y + 600));
+    HearNear({1, 2});
+    Seconds(0.5);
+    ASSERT_FALSE(IsInAbsentSection(pScreen, 101)) << "redrawn";
+    EXPECT_EQ(ScrolledFromTop(pScreen), 600) << "the list keeps its place";
+
+    // At the very bottom, a list that loses a row keeps its bottom in view.
+    pView->setContentOffset(Vec2(0, 0));
+    std::vector<Detection> vecEveryone;
+    for (int i = 1; i <= 40; ++i) vecEveryone.push_back({BeaconOf(i), 1});
+    Hear(vecEveryone);
+    Seconds(0.5);
+    ASSERT_EQ(pScreen->GetModel()->GetOfflineCount(), 0);
+    EXPECT_EQ(pView->contentOffset().y, 0) << "clamped to the shorter list";
+}
+
+TEST_F(RollCallSceneTest, TheCountChangesInTheSameFrameAsTheSections) {
+    RollCallScene* pScreen = OpenThreeOfFive(false);
+    const auto presentInHeader = [pScreen] { return HeaderTexts(Headers(pScreen)[1])[1]; };
+    const auto presentInCount = [pScreen] {
+        const std::string strCount = pScreen->GetCountLabel()->string();
+        return strCount.substr(0, strCount.find('/'));
+    };
+    // 101 to 103 time out after 15 s; 101 comes back after 20 s.
+    for (int nFrame = 0; nFrame < 60 * 25; ++nFrame) {
+        if (nFrame == 60 * 20) HearNear({1});
+        Seconds(1.0 / 60);
+        ASSERT_EQ(presentInCount(), presentInHeader()) << "frame " << nFrame;
+    }
+    EXPECT_EQ(pScreen->GetCountLabel()->string(), "1/5");
 }
 
 TEST_F(RollCallSceneTest, WithNobodyAbsentThePresentHeaderStandsBelowTheAbsentOne) {
@@ -441,23 +499,25 @@ TEST_F(RollCallSceneTest, ATimeoutInTeamAssistantModeBlinksAndStartsTheSoundOnce
     EXPECT_EQ(CountingPlayer::s_nWarningStarts, 1);
 }
 
-// A lost member set present by hand keeps its warning icon (only being heard
-// clears it); the sound follows the absent members alone.
-TEST_F(RollCallSceneTest, TheSoundStopsWithTheLastAbsentWarningEvenWhilePresentMembersStillShowTheirIcon) {
+// A lost member the teacher sets present by hand is dealt with: its warning
+// goes, and the sound stops with the last absent member that warns.
+TEST_F(RollCallSceneTest, AMemberMarkedPresentByHandNoLongerWarns) {
     CacheNumbered(2);
     RollCallScene* pScreen = Open(false);
     BluetoothReady();
     HearNear({1, 2});
     Seconds(16.5);
     ASSERT_TRUE(IsPlayingMusic());
+    ASSERT_NE(WarningIcon(pScreen, 101), nullptr);
     TapNode(Cell(pScreen, 101));
     Seconds(0.5);
     EXPECT_FALSE(IsInAbsentSection(pScreen, 101));
-    EXPECT_NE(WarningIcon(pScreen, 101), nullptr);
+    EXPECT_EQ(WarningIcon(pScreen, 101), nullptr);
+    EXPECT_EQ(Member(pScreen, 101)->blin, 0);
     EXPECT_TRUE(IsPlayingMusic()) << "102 is still lost";
     TapNode(Cell(pScreen, 102));
     Seconds(0.5);
-    EXPECT_NE(WarningIcon(pScreen, 102), nullptr);
+    EXPECT_EQ(WarningIcon(pScreen, 102), nullptr);
     EXPECT_FALSE(IsPlayingMusic());
 }
 
