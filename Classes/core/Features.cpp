@@ -12,3 +12,4 @@ bool Features::SilentScanner() { return IsOn("features.silent_scanner"); }
 bool Features::LastHeard() { return IsOn("features.last_heard"); }
 bool Features::TagCheck() { return IsOn("features.tag_check"); }
 bool Features::WaitingRollCalls() { return IsOn("features.waiting_roll_calls"); }
+bool Features::ConfirmNames() { return IsOn("features.confirm_names"); }

@@ -14,4 +14,6 @@ public:
     // The number of roll calls waiting on the device, and the check that a
     // roll call whose reply was lost is not sent twice by accident.
     static bool WaitingRollCalls();
+    // The roll call's confirmation names the members it will submit as absent.
+    static bool ConfirmNames();
 };

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <cstdarg>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,24 @@ std::string int2str(int nValue, const char* pszFormat) {
     char szText[1024];
     int nLength = std::snprintf(szText, sizeof(szText), pszFormat ? pszFormat : "%d", nValue);
     return nLength < 0 ? std::string() : std::string(szText);
+}
+
+std::string FormatText(const char* pszFormat, ...) {
+    if (!pszFormat) return std::string();
+    va_list args;
+    va_start(args, pszFormat);
+    va_list again;
+    va_copy(again, args);
+    const int nLength = std::vsnprintf(nullptr, 0, pszFormat, args);
+    va_end(args);
+    std::string strText;
+    if (nLength > 0) {
+        strText.resize(static_cast<size_t>(nLength) + 1);
+        std::vsnprintf(&strText[0], strText.size(), pszFormat, again);
+        strText.resize(static_cast<size_t>(nLength));
+    }
+    va_end(again);
+    return strText;
 }
 
 int str2int(const char* pszText) {

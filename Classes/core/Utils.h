@@ -12,6 +12,11 @@
 // 1023 characters; builds per-user keys such as "%d_offline_data".
 std::string int2str(int nValue, const char* pszFormat = nullptr);
 
+// printf into a text of whatever length the result has; an empty text for a
+// null format. String-table formats are checked against their callers'
+// arguments by the string tables' tests.
+std::string FormatText(const char* pszFormat, ...) __attribute__((format(printf, 1, 2)));
+
 // The leading integer of the text: optional sign, "0x" hexadecimal, a leading
 // "0" octal; 0 when there is none. Kept to 32 bits the way a C cast keeps them.
 int str2int(const char* pszText);

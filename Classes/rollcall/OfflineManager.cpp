@@ -245,7 +245,11 @@ bool OfflineManager::AddData(int nClassId, const RollCallClientList& vecClients,
     }
     pRollCall->m_strRecord = pRollCall->ToRecordText();
     m_vecList.push_back(std::move(pRollCall));
-    return Save();
+    if (Save()) return true;
+    // Not stored: the roll call stays with the teacher, who may try again,
+    // and a later save must not store this copy beside the next one.
+    m_vecList.pop_back();
+    return false;
 }
 
 // ---------------------------------------------------------------- uploading

@@ -118,7 +118,7 @@ public:
     static void SetRewriteEveryRecord(bool bRewrite) { s_bRewriteEveryRecord = bRewrite; }
 
     // Saves a new roll call of the class with the given members and address.
-    // True when it is stored.
+    // True when it is stored; otherwise the list is as it was before.
     bool AddData(int nClassId, const RollCallClientList& vecClients, const std::string& strAddr);
     // Starts the upload of the oldest roll call; false when nothing waits
     // (or nothing could be sent).

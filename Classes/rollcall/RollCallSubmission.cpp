@@ -2,30 +2,50 @@
 
 #include <json/json.h>
 
-#include <vector>
+#include <algorithm>
 
 #include "core/GameData.h"
 #include "core/JsonUtil.h"
 #include "core/LocalizedString.h"
+#include "core/Utils.h"
 #include "net/Network.h"
 #include "rollcall/OfflineManager.h"
 #include "rollcall/RollCallModel.h"
+
+RollCallSubmission::RollCallSubmission(const RollCallModel& model) : m_nClassId(model.GetClassId()) {
+    model.GetSubmitIds(m_vecPresent, m_vecOthers);
+    for (const auto& pClient : model.GetClients()) {
+        if (pClient->m_nState != ROLLCALL_STATE_PRESENT) m_vecAbsentNames.push_back(pClient->m_strName);
+        m_vecMembers.push_back(std::make_unique<RollCallClientData>(*pClient));
+    }
+}
+
+std::string RollCallSubmission::AbsentNamesText() const {
+    if (m_vecAbsentNames.empty()) return std::string();
+    std::string strNames;
+    const size_t nNamed = std::min(m_vecAbsentNames.size(), kNamedAbsentMembers);
+    for (size_t i = 0; i < nNamed; ++i) {
+        if (i > 0) strNames += LocalText("attendance_names_separator");
+        strNames += m_vecAbsentNames[i];
+    }
+    if (m_vecAbsentNames.size() > nNamed)
+        strNames += FormatText(LocalText("attendance_names_more"), static_cast<int>(m_vecAbsentNames.size() - nNamed));
+    return FormatText(LocalText("attendance_absent_names"), strNames.c_str());
+}
 
 RollCallSubmission::Route RollCallSubmission::ChooseRoute(const std::string& strLocation, bool bOnline) {
     if (strLocation.empty()) return SUBMIT_NEEDS_LOCATION;
     return bOnline ? SUBMIT_ONLINE : SUBMIT_OFFLINE;
 }
 
-void RollCallSubmission::SendOnline(const RollCallModel& model, const std::string& strLocation, int64_t nNow) {
-    std::vector<int> vecPresent, vecOthers;
-    model.GetSubmitIds(vecPresent, vecOthers);
+void RollCallSubmission::SendOnline(const std::string& strLocation, int64_t nNow) const {
     if (Network* pNetwork = Network::getInstance())
-        pNetwork->PostSubmitTouristChekIn(GameData::Share()->m_nAccountUin, model.GetClassId(), std::to_string(nNow),
-                                          strLocation, vecPresent, vecOthers);
+        pNetwork->PostSubmitTouristChekIn(GameData::Share()->m_nAccountUin, m_nClassId, std::to_string(nNow),
+                                          strLocation, m_vecPresent, m_vecOthers);
 }
 
-bool RollCallSubmission::SaveOffline(const RollCallModel& model, const std::string& strLocation) {
-    return OfflineManager::Share()->AddData(model.GetClassId(), model.GetClients(), strLocation);
+bool RollCallSubmission::SaveOffline(const std::string& strLocation) const {
+    return OfflineManager::Share()->AddData(m_nClassId, m_vecMembers, strLocation);
 }
 
 RollCallSubmission::Verdict RollCallSubmission::JudgeReply(const char* pszReply, std::string& strFailureText) {

@@ -1,11 +1,18 @@
-// What submitting a roll call means apart from the screen: a location is
-// needed; online the roll call goes to the school platform as the ids of the
-// present members and of everyone else, offline it waits in the offline
-// store; and the platform's reply is judged, with the text a failure shows.
+// One submission of a roll call, apart from the screen. It is taken when the
+// teacher is asked to confirm, as the model holds the roll call at that
+// moment, and what the confirmation shows is exactly what is sent or saved:
+// members who turn absent or present while the dialog is open change neither.
+// A location is needed; online the roll call goes to the school platform as
+// the ids of the present members and of everyone else, offline it waits in
+// the offline store; and the platform's reply is judged, with the text a
+// failure shows.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "rollcall/RollCallClientData.h"
 
 class RollCallModel;
 
@@ -22,15 +29,26 @@ public:
         SUBMIT_FAILED = 2,    // it does not; the roll call stays on the screen
     };
 
+    // The confirmation names this many absent members at most, then "+N".
+    static constexpr size_t kNamedAbsentMembers = 5;
+
+    // The model's roll call as it stands now.
+    explicit RollCallSubmission(const RollCallModel& model);
+
+    int GetPresentCount() const { return static_cast<int>(m_vecPresent.size()); }
+    // Everyone not present, members never placed among them.
+    int GetAbsentCount() const { return static_cast<int>(m_vecOthers.size()); }
+    // "attendance_absent_names" with the first absent members' names and the
+    // number of the others; empty when nobody is absent.
+    std::string AbsentNamesText() const;
+
     // The route of a submission with this location text; bOnline: the teacher
     // works online and the device has a network connection.
     static Route ChooseRoute(const std::string& strLocation, bool bOnline);
-
-    // The request of the model's roll call, made at nNow (seconds since the
-    // epoch), to the school platform.
-    static void SendOnline(const RollCallModel& model, const std::string& strLocation, int64_t nNow);
-    // The model's roll call into the offline store; whether the store took it.
-    static bool SaveOffline(const RollCallModel& model, const std::string& strLocation);
+    // The request to the school platform, made at nNow (seconds since the epoch).
+    void SendOnline(const std::string& strLocation, int64_t nNow) const;
+    // Into the offline store; whether the store took it.
+    bool SaveOffline(const std::string& strLocation) const;
 
     // Judges the reply to an online submission: accepted only when it is JSON
     // without an "error" member and with "success" true. For a failure
@@ -39,4 +57,11 @@ public:
     // The failure message: "rollcall_submit_failed", two spaces and the
     // server's error text (empty when it gave none) in parentheses.
     static std::string FailureText(const std::string& strError);
+
+private:
+    int m_nClassId;
+    std::vector<int> m_vecPresent;  // in list order
+    std::vector<int> m_vecOthers;
+    std::vector<std::string> m_vecAbsentNames;  // of m_vecOthers, in the same order
+    RollCallClientList m_vecMembers;  // copies, as the offline store keeps them
 };

@@ -52,6 +52,8 @@ const KeyCall kKeyCalls[] = {
 // Every other text must hold no conversion specifier.
 const std::map<std::string, std::vector<std::string>> kFormats = {
     {"attendance_record", {"%d", "%d"}},     // members absent, members present
+    {"attendance_absent_names", {"%s"}},     // the first absent members' names
+    {"attendance_names_more", {"%d"}},       // absent members not named
     {"rollcall_show_level_time", {"%d"}},    // the timeout level in seconds
     {"rollcall_title", {"%s"}},              // the teacher's display name
     {"rollcall_count_title", {"%d"}},        // roll calls of a class on a date

@@ -22,6 +22,14 @@ TEST_F(UtilsTest, Int2StrFormatsWithTheGivenOrTheDefaultFormat) {
     EXPECT_EQ(int2str(1, (strLong + "%d").c_str()), std::string(1023, 'a'));
 }
 
+TEST_F(UtilsTest, FormatTextTakesAnyLengthAndANullFormatGivesNothing) {
+    EXPECT_EQ(FormatText("%s · %d s", "黃柏翰", 40), "黃柏翰 · 40 s");
+    const std::string strLong(5000, 'x');
+    EXPECT_EQ(FormatText("[%s]", strLong.c_str()), "[" + strLong + "]") << "longer than any fixed buffer";
+    EXPECT_EQ(FormatText(nullptr), "");
+    EXPECT_EQ(FormatText("%s", ""), "");
+}
+
 TEST_F(UtilsTest, Str2IntReadsTheLeadingIntegerWithItsBase) {
     const struct {
         const char* pszText;

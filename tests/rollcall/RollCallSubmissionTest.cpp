@@ -78,39 +78,92 @@ class RollCallSubmissionSave : public RollCallTest {
 protected:
     void SetUp() override {
         RollCallTest::SetUp();
+        engine::FileUtils::instance().setResourceRoot(QT_PROJECT_DIR "/assets/strings/");
+        ASSERT_TRUE(LocalizedString::Create(0, "StringEN.txt"));
         // Offline, the client answers the class's reads from its cache.
         Network::Create();
         g_bOnlineMode = false;
         RollCallModel::SetBleCheckHook([] {});
-        sqliteDB::Share()->setStringForKey(
-            GetTouristByClassKey("12").c_str(),
-            TouristReply({{"101", Json::Value(0), "Ann", "", "2"}, {"102", Json::Value(0), "Ben", "", "1"}}));
-        const std::string strUuid = "FDA50693-A4E2-4FB1-AFCF-C6EB07647825";
-        sqliteDB::Share()->setStringForKey(GetStuByClassKey("12").c_str(),
-                                           StudentReply({{"101", strUuid, "1", "1"}, {"102", strUuid, "1", "2"}}));
+    }
+    void TearDown() override {
+        sqliteDB::SetWriteHook(nullptr);
+        m_pModel.reset();
+        LocalizedString::Destroy();
+        RollCallTest::TearDown();
+    }
+    // Members 101, 102, ... named by the list, each with a beacon, all absent.
+    void Load(const std::vector<std::string>& vecNames) {
+        std::vector<Tourist> vecTourists;
+        std::vector<Student> vecStudents;
+        for (size_t i = 0; i < vecNames.size(); ++i) {
+            const std::string strId = std::to_string(101 + i);
+            vecTourists.push_back({strId, Json::Value(0), vecNames[i]});
+            vecStudents.push_back({strId, "FDA50693-A4E2-4FB1-AFCF-C6EB07647825", "1", std::to_string(i + 1)});
+        }
+        sqliteDB::Share()->setStringForKey(GetTouristByClassKey("12").c_str(), TouristReply(vecTourists));
+        sqliteDB::Share()->setStringForKey(GetStuByClassKey("12").c_str(), StudentReply(vecStudents));
         m_pModel = std::make_unique<RollCallModel>(&m_owner, true);
         m_pModel->SetGroupID(12, "6A zoo");
     }
-    void TearDown() override {
-        m_pModel.reset();
-        RollCallTest::TearDown();
+    // Present ids and the others of the stored roll call at nIndex, as the next start reads them.
+    std::pair<std::vector<int>, std::vector<int>> Stored(size_t nIndex = 0) {
+        OfflineManager::Create()->Load();
+        std::pair<std::vector<int>, std::vector<int>> split;
+        if (nIndex < OfflineManager::Share()->GetCount())
+            OfflineManager::Share()->GetList()[nIndex]->SplitIds(split.first, split.second);
+        return split;
     }
     RecordingOwner m_owner;
     std::unique_ptr<RollCallModel> m_pModel;
 };
 
-TEST_F(RollCallSubmissionSave, AnOfflineSaveKeepsTheClassTheLocationAndEachMembersState) {
-    m_pModel->menuCallbackViewClient(101);  // present by hand; Ben stays absent
-    ASSERT_TRUE(R::SaveOffline(*m_pModel, "Zoo gate"));
-    OfflineManager::Create()->Load();  // as the next start reads it
+TEST_F(RollCallSubmissionSave, WhatIsSavedIsTheRollCallAsItWasWhenTheSubmissionWasTaken) {
+    Load({"Ann", "Ben", "Cat"});
+    m_pModel->menuCallbackViewClient(101);  // present by hand
+    const RollCallSubmission submission(*m_pModel);
+    EXPECT_EQ(submission.GetPresentCount(), 1);
+    EXPECT_EQ(submission.GetAbsentCount(), 2);
+    m_pModel->menuCallbackViewClient(102);  // while the dialog is open
+    m_pModel->menuCallbackViewClient(101);
+    ASSERT_TRUE(submission.SaveOffline("Zoo gate"));
     ASSERT_EQ(OfflineManager::Share()->GetCount(), 1u);
-    const stOfflineRollCallDataList& saved = *OfflineManager::Share()->GetList()[0];
-    EXPECT_EQ(saved.m_nClassId, 12);
-    EXPECT_EQ(saved.m_strAddr, "Zoo gate");
-    std::vector<int> vecPresent, vecAbsent;
-    saved.SplitIds(vecPresent, vecAbsent);
-    EXPECT_THAT(vecPresent, ElementsAre(101));
-    EXPECT_THAT(vecAbsent, ElementsAre(102));
+    EXPECT_EQ(OfflineManager::Share()->GetList()[0]->m_nClassId, 12);
+    EXPECT_EQ(OfflineManager::Share()->GetList()[0]->m_strAddr, "Zoo gate");
+    const auto split = Stored();
+    EXPECT_THAT(split.first, ElementsAre(101));
+    EXPECT_THAT(split.second, ElementsAre(102, 103));
+}
+
+TEST_F(RollCallSubmissionSave, TheAbsentMembersAreNamedUpToFiveThenCounted) {
+    const struct {
+        std::vector<std::string> vecNames;
+        int nPresentByHand;  // the first members, set present
+        const char* pszText;
+    } kCases[] = {
+        {{"Ann", "Ben"}, 2, ""},
+        {{"Ann", "Ben", "Cat"}, 1, "Not here: Ben, Cat"},
+        {{"Ann", "Ben", "Cat", "Dan", "Eve"}, 0, "Not here: Ann, Ben, Cat, Dan, Eve"},
+        {{"Ann", "Ben", "Cat", "Dan", "Eve", "Fay", "Gus", "黃柏翰"}, 0, "Not here: Ann, Ben, Cat, Dan, Eve +3"},
+    };
+    for (const auto& c : kCases) {
+        Load(c.vecNames);
+        for (int i = 0; i < c.nPresentByHand; ++i) m_pModel->menuCallbackViewClient(101 + i);
+        EXPECT_EQ(RollCallSubmission(*m_pModel).AbsentNamesText(), c.pszText);
+    }
+}
+
+TEST_F(RollCallSubmissionSave, ASaveTheStoreRefusesKeepsNothingAndTheNextTryStoresOneCopy) {
+    Load({"Ann", "Ben"});
+    const RollCallSubmission submission(*m_pModel);
+    sqliteDB::SetWriteHook([](const char*) { return false; });
+    EXPECT_FALSE(submission.SaveOffline("Zoo gate"));
+    EXPECT_EQ(OfflineManager::Share()->GetCount(), 0u) << "nothing waits that the store does not hold";
+    sqliteDB::SetWriteHook(nullptr);
+    At(kStartTime + 60);
+    ASSERT_TRUE(submission.SaveOffline("Zoo gate"));
+    EXPECT_EQ(OfflineManager::Share()->GetCount(), 1u);
+    OfflineManager::Create()->Load();
+    EXPECT_EQ(OfflineManager::Share()->GetCount(), 1u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "bridge/CCObjCalls.h"
+#include "core/Features.h"
 #include "core/LocalizedString.h"
 #include "core/Music.h"
 #include "core/Utils.h"
@@ -189,9 +190,14 @@ void RollCallScene::menuCallbackViewClient(Ref* pSender) {
 // ---------------------------------------------------------------- submitting
 
 void RollCallScene::menuCallbackMarkRecord(Ref*) {
-    const int nPresent = m_pModel->GetOnlineCount();
-    const std::string strMessage =
-        FormatNumbers(LocalText("attendance_record"), m_pModel->GetClientCount() - nPresent, nPresent);
+    // What the dialog shows is what its confirmation submits.
+    m_pSubmission = std::make_unique<RollCallSubmission>(*m_pModel);
+    std::string strMessage = FormatNumbers(LocalText("attendance_record"), m_pSubmission->GetAbsentCount(),
+                                           m_pSubmission->GetPresentCount());
+    if (Features::ConfirmNames()) {
+        const std::string strNames = m_pSubmission->AbsentNamesText();
+        if (!strNames.empty()) strMessage += "\n" + strNames;
+    }
     CCAlert* pAlert = CCAlert::create(LocalText("dlg_def_title"), strMessage.c_str(), kAlertMarkRecord, this,
                                       ALERT_TYPE_INPUT);
     pAlert->SetInputPlaceHolder(LocalText("rollcall_title_input_addr"));
@@ -199,17 +205,24 @@ void RollCallScene::menuCallbackMarkRecord(Ref*) {
 }
 
 void RollCallScene::SubmitWithLocation(const std::string& strLocation) {
+    // The dialog is closing: whatever happens, a new one takes a new roll call.
+    const std::unique_ptr<RollCallSubmission> pSubmission = std::move(m_pSubmission);
+    if (!pSubmission) return;
     switch (RollCallSubmission::ChooseRoute(strLocation, InNetOnline())) {
         case RollCallSubmission::SUBMIT_NEEDS_LOCATION:
             ShowPlainAlert(LocalText("rollcall_title_input_addr"), kAlertPlain);
             break;
         case RollCallSubmission::SUBMIT_ONLINE:
             showLoadingPage(true);
-            RollCallSubmission::SendOnline(*m_pModel, strLocation, Clock::nowSeconds());
+            pSubmission->SendOnline(strLocation, Clock::nowSeconds());
             break;
         case RollCallSubmission::SUBMIT_OFFLINE:
-            RollCallSubmission::SaveOffline(*m_pModel, strLocation);
-            ShowPlainAlert(LocalText("rollcall_saveoffline_success"), kAlertLeaveAfterSave);
+            // Only a roll call the store took is "saved": otherwise it stays
+            // on the screen to be submitted again.
+            if (pSubmission->SaveOffline(strLocation))
+                ShowPlainAlert(LocalText("rollcall_saveoffline_success"), kAlertLeaveAfterSave);
+            else
+                ShowPlainAlert(LocalText("rollcall_saveoffline_failed"), kAlertPlain);
             break;
     }
 }

@@ -19,6 +19,7 @@
 #include "core/LocalizedString.h"
 #include "screens/rollcall/RollCallListCache.h"
 #include "rollcall/RollCallModel.h"
+#include "rollcall/RollCallSubmission.h"
 #include "screens/rollcall/ScannerWatch.h"
 #include "widgets/ErrorHandleScene.h"
 
@@ -195,6 +196,8 @@ private:
     void PopScreen();
 
     std::unique_ptr<RollCallModel> m_pModel;
+    // The roll call the open location dialog will submit.
+    std::unique_ptr<RollCallSubmission> m_pSubmission;
     bool m_bMode = false;
     bool m_bBuilt = false;
     bool m_bListDrawn = false;  // once drawn, a redraw keeps the list's place

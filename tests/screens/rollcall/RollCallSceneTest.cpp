@@ -275,7 +275,7 @@ TEST_F(RollCallSceneTest, ThreeOfFivePresentShow3Of5AndTheMarkRecordMessageGets2
     CCAlert* pAlert = AlertOn(pScreen, RollCallScene::kAlertMarkRecord);
     ASSERT_NE(pAlert, nullptr);
     EXPECT_EQ(pAlert->GetType(), ALERT_TYPE_INPUT);
-    EXPECT_EQ(pAlert->GetMessage(), Format2(LocalText("attendance_record"), 2, 3));
+    EXPECT_THAT(pAlert->GetMessage(), ::testing::StartsWith(Format2(LocalText("attendance_record"), 2, 3)));
     EXPECT_THAT(pAlert->GetMessage(), HasSubstr("未到 2 人，已到 3 人"));
     ASSERT_NE(pAlert->m_pInputBox, nullptr);
     EXPECT_EQ(pAlert->m_pInputBox->placeHolder(), LocalText("rollcall_title_input_addr"));

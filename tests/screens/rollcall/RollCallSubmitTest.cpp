@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,6 +39,12 @@ std::string AwkwardLocation() {
         ++nCharacters;
     }
     return strText;
+}
+
+std::string Format2(const char* pszFormat, int a, int b) {
+    char szText[1024];
+    std::snprintf(szText, sizeof szText, pszFormat, a, b);
+    return szText;
 }
 
 class RollCallSubmitTest : public RollCallUiTest {
@@ -89,6 +96,72 @@ TEST_F(RollCallSubmitTest, OfflineTheRollCallIsSavedAndTheScreenLeavesAfterTheCo
     Confirm(pSaved);
     EXPECT_EQ(RollCallScene::getInstance(), nullptr);
     EXPECT_EQ(Director::instance().sceneCount(), 1u);
+}
+
+TEST_F(RollCallSubmitTest, TheOfflineSaveKeepsTheRollCallTheDialogShowedWhateverHappensMeanwhile) {
+    CacheNumbered(4);
+    RollCallScene* pScreen = Open(true);
+    BluetoothReady();
+    HearNear({2, 3});
+    Seconds(0.5);
+    CCAlert* pAlert = OpenLocationDialog(pScreen, "Zoo gate");
+    ASSERT_NE(pAlert, nullptr);
+    Seconds(16);  // 102 and 103 time out behind the dialog
+    ASSERT_EQ(pScreen->GetModel()->GetOnlineCount(), 0);
+    PressOk(pAlert);
+    ASSERT_EQ(OfflineManager::Share()->GetCount(), 1u);
+    std::vector<int> vecPresent, vecAbsent;
+    OfflineManager::Share()->GetList()[0]->SplitIds(vecPresent, vecAbsent);
+    EXPECT_THAT(vecPresent, ElementsAre(102, 103)) << "as confirmed, not as it is now";
+    EXPECT_THAT(vecAbsent, ElementsAre(101, 104));
+}
+
+TEST_F(RollCallSubmitTest, TheDialogNamesTheAbsentMembersOnlyWithTheAdditionOn) {
+    for (bool bOn : {true, false}) {
+        SCOPED_TRACE(bOn ? "on" : "off");
+        MakeWorld(Size(640, 1136));
+        Json::Value root;
+        ASSERT_TRUE(JsonUtil::ParseText(testfiles::ReadText(QT_PROJECT_DIR "/config/settings.json").c_str(), root));
+        root["features"]["confirm_names"] = bOn;
+        ASSERT_TRUE(Configuration::Share()->LoadText(JsonUtil::WriteCompact(root)));
+        CacheMembers({"王小明", "李佳穎", "張家豪", "劉怡君", "陳冠宇", "林志豪", "黃柏翰"});
+        RollCallScene* pScreen = Open(true);
+        BluetoothReady();
+        HearNear({2});
+        Seconds(0.5);
+        CCAlert* pAlert = OpenLocationDialog(pScreen, "Zoo gate");
+        ASSERT_NE(pAlert, nullptr);
+        const std::string strCounts = Format2(LocalText("attendance_record"), 6, 1);
+        EXPECT_EQ(pAlert->GetMessage(), bOn ? strCounts + "\n未到：王小明、張家豪、劉怡君、陳冠宇、林志豪 等 1 人" : strCounts);
+    }
+}
+
+TEST_F(RollCallSubmitTest, AnOfflineSaveTheStoreRefusesSaysSoAndKeepsTheScreenAndItsRollCall) {
+    CacheNumbered(2);
+    RollCallScene* pScreen = Open(true);
+    BluetoothReady();
+    HearNear({1});
+    Seconds(0.5);
+    CCAlert* pAlert = OpenLocationDialog(pScreen, "Zoo gate");
+    ASSERT_NE(pAlert, nullptr);
+    sqliteDB::SetWriteHook([](const char*) { return false; });
+    PressOk(pAlert);
+    sqliteDB::SetWriteHook(nullptr);
+    EXPECT_EQ(AlertOn(pScreen, RollCallScene::kAlertLeaveAfterSave), nullptr) << "nothing was saved";
+    CCAlert* pFailed = AlertOn(pScreen, RollCallScene::kAlertPlain);
+    ASSERT_NE(pFailed, nullptr);
+    EXPECT_EQ(pFailed->GetMessage(), LocalText("rollcall_saveoffline_failed"));
+    EXPECT_EQ(OfflineManager::Share()->GetCount(), 0u);
+    Confirm(pFailed);
+    EXPECT_EQ(RollCallScene::getInstance(), pScreen);
+    EXPECT_EQ(pScreen->GetCountLabel()->string(), "1/2");
+
+    CCAlert* pAgain = OpenLocationDialog(pScreen, "Zoo gate");
+    ASSERT_NE(pAgain, nullptr);
+    PressOk(pAgain);
+    EXPECT_NE(AlertOn(pScreen, RollCallScene::kAlertLeaveAfterSave), nullptr);
+    OfflineManager::Create()->Load();
+    EXPECT_EQ(OfflineManager::Share()->GetCount(), 1u) << "one copy, stored";
 }
 
 TEST_F(RollCallSubmitTest, AnEmptyLocationSubmitsNothingAndSaysSo) {
@@ -312,6 +385,22 @@ TEST_F(RollCallOnlineTest, ARefusedSubmissionKeepsTheRollCallOnTheScreenToBeSent
     PressOk(pAgain);
     ASSERT_TRUE(StepUntil([&] { return AlertOn(pScreen, RollCallScene::kAlertLeaveAfterSave) != nullptr; }));
     EXPECT_EQ(m_pServer->Requests(kSubmitPath).size(), 2u);
+}
+
+TEST_F(RollCallOnlineTest, TheRequestCarriesTheRollCallTheDialogShowed) {
+    RollCallScene* pScreen = OpenDemoClass();
+    CCAlert* pAlert = OpenLocationDialog(pScreen, "Zoo");
+    ASSERT_NE(pAlert, nullptr);
+    EXPECT_THAT(pAlert->GetMessage(), ::testing::StartsWith(Format2(LocalText("attendance_record"), 5, 3)));
+    HearNear({4, 5});  // two more arrive behind the dialog
+    Seconds(0.5);
+    ASSERT_EQ(pScreen->GetModel()->GetOnlineCount(), 5);
+    const int64_t nSent = Clock::nowSeconds();
+    PressOk(pAlert);
+    ASSERT_TRUE(StepUntil([&] { return AlertOn(pScreen, RollCallScene::kAlertLeaveAfterSave) != nullptr; }));
+    const Json::Value requests = m_pServer->Requests(kSubmitPath);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_THAT(FormOf(requests[0]), ElementsAreArray(ExpectedForm(nSent, "Zoo"))) << "101 to 103 present, as shown";
 }
 
 TEST_F(RollCallOnlineTest, AnAwkwardLocationHandedStraightToTheSubmissionArrivesIntactInOneField) {
