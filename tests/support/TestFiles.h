@@ -1,5 +1,6 @@
 // Small helpers the test programs share: whole files as text, a key-value
-// store row read with a connection of its own, and the local time zone.
+// store row read with a connection of its own, the local time zone, and a
+// long text made of one piece.
 #pragma once
 
 #include <sqlite3.h>
@@ -45,6 +46,13 @@ inline std::optional<std::string> RawValue(const std::string& strDb, const std::
 inline void SetTimeZone(const char* pszZone) {
     setenv("TZ", pszZone, 1);
     tzset();
+}
+
+// The piece nTimes over: a text many characters long, whatever bytes each takes.
+inline std::string Repeat(const std::string& strPiece, size_t nTimes) {
+    std::string strText;
+    for (size_t i = 0; i < nTimes; ++i) strText += strPiece;
+    return strText;
 }
 
 }  // namespace testfiles

@@ -114,7 +114,7 @@ void AccountLayer::AddEditBoxes(Menu* pMenu) {
 
     // The remembered account is offered again, its password never.
     const GameData* pData = GameData::Share();
-    if (!pData->m_strAccountName.empty() && pData->m_nAccountType != LOGIN_TYPE_NO_NAME) {
+    if (OffersRememberedName(pData->m_strAccountName, pData->m_nAccountType)) {
         m_pNameBox->setText(pData->m_strAccountName);
         m_pPasswordBox->setText("");
     }

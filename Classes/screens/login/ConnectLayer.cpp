@@ -2,13 +2,10 @@
 
 #include "core/GameData.h"
 #include "core/LocalizedString.h"
-#include "core/Utils.h"
 #include "engine/action/Actions.h"
 #include "engine/scene/Director.h"
 #include "net/PhpCalls.h"
 #include "net/QorSchoolObject.h"
-#include "net/ServerTime.h"
-#include "screens/login/LoginRules.h"
 #include "screens/menu/MainScene.h"
 #include "widgets/LoadingLayer.h"
 #include "widgets/Widgets.h"
@@ -86,62 +83,26 @@ void ConnectLayer::ConnectToServer(Ref* /*pSender*/) {
     }
 }
 
+AccountLogin ConnectLayer::Account() { return AccountLogin(GameData::Share(), phpLogin, this); }
+
 bool ConnectLayer::CreateAndLogin(const char* pszLogin, const char* pszPassword) {
-    GameData* pData = GameData::Share();
-    if (pData->m_nAccountType != LOGIN_TYPE_SCHOOL) {
-        if (LoginAccount(pszLogin, pszPassword, true) != 0) return false;
-        pData->SaveSetting();
-        return true;
-    }
-    // A school-platform account may also be a plain account: try that first.
-    if (phpLogin(pszLogin, pszPassword, pData->m_nAccountUin) == 0) {
-        onConnectSuccess();
-        return true;
-    }
-    pData->m_bAccountFirst = true;
-    return LoginAccount(pszLogin, pszPassword, true) == 0;
+    return Account().CreateAndLogin(pszLogin, pszPassword);
 }
 
 int ConnectLayer::LoginAccount(const char* pszLogin, const char* pszPassword, bool bShowErrors) {
-    const int nResult = phpLogin(pszLogin, pszPassword, GameData::Share()->m_nAccountUin);
-    if (nResult == 0) {
-        onConnectSuccess();
-        return nResult;
-    }
-    const char* pszMessage = nullptr;
-    int nTag = 0;
-    if (bShowErrors && AccountLoginAlert(nResult, pszMessage, nTag)) ShowError(pszMessage, nTag);
-    return nResult;
+    return Account().LoginAccount(pszLogin, pszPassword, bShowErrors);
 }
+
+void ConnectLayer::OnAccountLoggedIn() { onConnectSuccess(); }
+
+void ConnectLayer::ShowAccountRefusal(const char* pszMessage, int nTag) { ShowError(pszMessage, nTag); }
 
 void ConnectLayer::onConnectSuccess() { Director::instance().replaceScene(MainScene::create()); }
-
-void ConnectLayer::CopySchoolUser(const QORS_UserInfo& user) {
-    PlayerInfo& player = GameData::Share()->m_PlayerInfo;
-    player.m_strName = user.m_strName;
-    player.m_strGroupName = user.m_strGroupName;
-    player.m_nRole = user.m_nRole;
-    player.m_strStuNo = user.m_strStuNo;
-    player.m_nGradeIndex = user.m_nGradeIndex;
-    player.m_nSchoolID = user.m_nSchoolID;
-    player.m_nClassID = user.m_nClassID;
-    player.m_strClassName = user.m_strClassName;
-    player.m_strSchoolName = user.m_strSchoolName;
-    player.m_strAvatar = user.m_strAvatar;
-}
 
 void ConnectLayer::onQorSchoolLoginSucccess(const NotificationPayload& payload) {
     const QorSchoolObject* pSchool = dynamic_cast<const QorSchoolObject*>(payload.object());
     if (!pSchool) return;
-    GameData* pData = GameData::Share();
-    pData->m_strAccountEmail.clear();
-    pData->m_PlayerInfo.m_strName.clear();
-    // Saved before the user's number is set: the stored number stays the one
-    // from before this login.
-    pData->SaveSetting();
-    CopySchoolUser(pSchool->m_UserInfo);
-    pData->m_nAccountUin = str2int(pSchool->m_UserInfo.m_strUserID);
-    ServerTime::Create();
+    TakeSchoolLogin(*GameData::Share(), pSchool->m_UserInfo);
     onConnectSuccess();
 }
 
@@ -164,8 +125,7 @@ void ConnectLayer::menuCallbackClosed(Ref* /*pSender*/) {
 }
 
 void ConnectLayer::onAlertOk(CCAlert* /*pAlert*/) {
-    // No automatic login again until a login succeeds and saves its type.
-    GameData::Share()->m_nAccountType = LOGIN_TYPE_NONE;
+    ConfirmConnectAlert(*GameData::Share());
     menuCallbackClosed(nullptr);
 }
 

@@ -12,11 +12,10 @@
 
 #include "engine/notify/NotificationCenter.h"
 #include "engine/scene/Scene.h"
+#include "screens/login/LoginRules.h"
 #include "widgets/CCAlert.h"
 
-struct QORS_UserInfo;
-
-class ConnectLayer : public engine::Layer, public CCAlertDelegate {
+class ConnectLayer : public engine::Layer, public CCAlertDelegate, public AccountLoginOwner {
 public:
     // Child tags.
     static constexpr int kLoadingTag = 0;
@@ -55,8 +54,10 @@ protected:
 private:
     void AddDimming();
     void ShowError(const char* pszMessage, int nTag);
-    // The school platform's user becomes the logged-in user.
-    static void CopySchoolUser(const QORS_UserInfo& user);
+    // The account login's rules over phpLogin, reporting to this layer.
+    AccountLogin Account();
+    void OnAccountLoggedIn() override;
+    void ShowAccountRefusal(const char* pszMessage, int nTag) override;
 
     bool m_bClosing = false;
 };

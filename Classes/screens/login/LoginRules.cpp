@@ -1,8 +1,13 @@
 #include "screens/login/LoginRules.h"
 
+#include <utility>
+
 #include "core/GameData.h"
 #include "core/LocalizedString.h"
+#include "core/Utils.h"
 #include "net/Md5.h"
+#include "net/QorSchoolObject.h"
+#include "net/ServerTime.h"
 
 namespace {
 
@@ -29,6 +34,14 @@ void StoreLoginChoice(GameData& data, int nPanelType, const std::string& strName
     }
     data.m_strAccountName = strName;
     data.m_strAccountLogin = strPassword;
+}
+
+bool OffersRememberedName(const std::string& strName, int nLoginType) {
+    return !strName.empty() && nLoginType != LOGIN_TYPE_NO_NAME;
+}
+
+bool StartsAutomaticLogin(int nLoginType, bool bAutoConnect) {
+    return nLoginType != LOGIN_TYPE_NONE && bAutoConnect;
 }
 
 ConnectPlan PlanConnect(const GameData& data) {
@@ -62,3 +75,58 @@ bool AccountLoginAlert(int nResult, const char*& pszMessage, int& nTag) {
     }
 }
 
+AccountLogin::AccountLogin(GameData* pData, AccountLoginCall login, AccountLoginOwner* pOwner)
+    : m_pData(pData), m_login(std::move(login)), m_pOwner(pOwner) {}
+
+int AccountLogin::LoginAccount(const char* pszLogin, const char* pszPassword, bool bShowErrors) {
+    const int nResult = m_login(pszLogin, pszPassword, m_pData->m_nAccountUin);
+    if (nResult == 0) {
+        m_pOwner->OnAccountLoggedIn();
+        return nResult;
+    }
+    const char* pszMessage = nullptr;
+    int nTag = 0;
+    if (bShowErrors && AccountLoginAlert(nResult, pszMessage, nTag)) m_pOwner->ShowAccountRefusal(pszMessage, nTag);
+    return nResult;
+}
+
+bool AccountLogin::CreateAndLogin(const char* pszLogin, const char* pszPassword) {
+    if (m_pData->m_nAccountType != LOGIN_TYPE_SCHOOL) {
+        if (LoginAccount(pszLogin, pszPassword, true) != 0) return false;
+        m_pData->SaveSetting();
+        return true;
+    }
+    // A school-platform account may also be a plain account: try that first.
+    if (m_login(pszLogin, pszPassword, m_pData->m_nAccountUin) == 0) {
+        m_pOwner->OnAccountLoggedIn();
+        return true;
+    }
+    m_pData->m_bAccountFirst = true;
+    return LoginAccount(pszLogin, pszPassword, true) == 0;
+}
+
+void CopySchoolUser(PlayerInfo& player, const QORS_UserInfo& user) {
+    player.m_strName = user.m_strName;
+    player.m_strGroupName = user.m_strGroupName;
+    player.m_nRole = user.m_nRole;
+    player.m_strStuNo = user.m_strStuNo;
+    player.m_nGradeIndex = user.m_nGradeIndex;
+    player.m_nSchoolID = user.m_nSchoolID;
+    player.m_nClassID = user.m_nClassID;
+    player.m_strClassName = user.m_strClassName;
+    player.m_strSchoolName = user.m_strSchoolName;
+    player.m_strAvatar = user.m_strAvatar;
+}
+
+void TakeSchoolLogin(GameData& data, const QORS_UserInfo& user) {
+    data.m_strAccountEmail.clear();
+    data.m_PlayerInfo.m_strName.clear();
+    // Saved before the user's number is set: the stored number stays the one
+    // from before this login.
+    data.SaveSetting();
+    CopySchoolUser(data.m_PlayerInfo, user);
+    data.m_nAccountUin = str2int(user.m_strUserID);
+    ServerTime::Create();
+}
+
+void ConfirmConnectAlert(GameData& data) { data.m_nAccountType = LOGIN_TYPE_NONE; }

@@ -94,7 +94,7 @@ void LoginScene::RunEventPump() {
 void LoginScene::StartUpStep() {
     LoginScene* pScene = getInstance();
     if (!pScene) return;
-    if (GameData::Share()->m_nAccountType != LOGIN_TYPE_NONE && pScene->m_bAutoConnect) pScene->onConnectToServer();
+    if (StartsAutomaticLogin(GameData::Share()->m_nAccountType, pScene->m_bAutoConnect)) pScene->onConnectToServer();
 }
 
 void LoginScene::onConnectToServer() {

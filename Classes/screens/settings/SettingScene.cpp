@@ -369,14 +369,12 @@ EditBox* SettingScene::CreateBox(Size size, const char* pszPlaceHolderKey, int n
 
 namespace {
 
-// A member out of the roll calls shows the grey "not in use" in both boxes;
-// the boxes take no typing then, so that text never becomes a name.
-void ShowBoxText(Node* pNode, bool bInUse, const std::string& strText) {
+void ShowBoxText(Node* pNode, const CardBoxText& box) {
     auto* pBox = dynamic_cast<EditBox*>(pNode);
     if (!pBox) return;
-    pBox->setEnabled(bInUse);
-    pBox->setFontColor(bInUse ? Color3B::black() : Color3B::gray());
-    pBox->setText(bInUse ? ShownText(strText) : std::string(LocalText("rollcall_setting_nouse")));
+    pBox->setEnabled(!box.bGreyed);
+    pBox->setFontColor(box.bGreyed ? Color3B::gray() : Color3B::black());
+    pBox->setText(box.strText);
 }
 
 void ShowItem(Node* pMenu, int nTag, bool bShow) {
@@ -395,8 +393,8 @@ void SettingScene::ShowMember(int nIndex) {
     ShowItem(pMenu, kInUseToggleTag, !bInUse);
     ShowItem(pMenu, kMaleToggleTag, member.m_nGender == 1);
     ShowItem(pMenu, kFemaleToggleTag, member.m_nGender != 1);
-    ShowBoxText(pCard->getChildByTag(kNameBoxTag), bInUse, member.m_strName);
-    ShowBoxText(pCard->getChildByTag(kRemarkBoxTag), bInUse, member.m_strDesc);
+    ShowBoxText(pCard->getChildByTag(kNameBoxTag), NameBoxText(member));
+    ShowBoxText(pCard->getChildByTag(kRemarkBoxTag), RemarkBoxText(member));
     ShowCode(nIndex);
 }
 
@@ -442,9 +440,9 @@ void SettingScene::editBoxReturn(EditBox* /*pBox*/) {}
 // ---------------------------------------------------------------- codes
 
 void SettingScene::menuCallbackGetCode(Ref* /*pSender*/) {
-    // The buttons stand above the loading page: a second tap asks nothing more.
+    // The buttons stand above the loading page, which shows while a request waits.
     Network* pNetwork = Network::getInstance();
-    if (m_settings.IsEmpty() || IsLoading() || !pNetwork) return;
+    if (!m_settings.MayAsk(IsLoading()) || !pNetwork) return;
     showLoadingPage(true);
     pNetwork->PostGenTouristCode(m_settings.UserIds());
 }
@@ -464,7 +462,7 @@ void SettingScene::onGenTouristCodeCallback(const char* pszReply) {
 
 void SettingScene::menuCallbackSave(Ref* /*pSender*/) {
     Network* pNetwork = Network::getInstance();
-    if (m_settings.IsEmpty() || IsLoading() || !pNetwork) return;
+    if (!m_settings.MayAsk(IsLoading()) || !pNetwork) return;
     showLoadingPage(true);
     pNetwork->PostSetTouristInfo(m_settings.GetMembers());
 }

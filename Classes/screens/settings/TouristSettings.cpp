@@ -39,6 +39,13 @@ stSettingUserInfo ReadTourist(const Json::Value& tourist) {
 
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
+CardBoxText BoxText(const stSettingUserInfo& member, const std::string& strText) {
+    CardBoxText box;
+    box.bGreyed = !IsInUse(member);
+    box.strText = box.bGreyed ? std::string(LocalText("rollcall_setting_nouse")) : ShownText(strText);
+    return box;
+}
+
 }  // namespace
 
 bool TouristSettings::TakeList(const char* pszReply, int nClassId) {
@@ -125,6 +132,10 @@ std::string CodeLabelText(const stSettingUserInfo& member) {
     return std::string(LocalText("rollcall_setting_code")) +
            (IsInUse(member) ? ShownText(member.m_strCode) : kNoCodeShown);
 }
+
+CardBoxText NameBoxText(const stSettingUserInfo& member) { return BoxText(member, member.m_strName); }
+
+CardBoxText RemarkBoxText(const stSettingUserInfo& member) { return BoxText(member, member.m_strDesc); }
 
 std::string ShownText(const std::string& strText) {
     size_t nChars = 0;

@@ -1,7 +1,8 @@
 // What the tourist settings screen edits, without the screen: the members of
 // one class as the server's list reply gives them, the teacher's changes to
-// each, the codes a code reply brings, and whether a save went through. The
-// screen draws what this holds and forwards every tap and keystroke here.
+// each, the codes a code reply brings, whether a save went through, when the
+// code and save buttons may ask, and what a member's card shows. The screen
+// draws what this holds and forwards every tap and keystroke here.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +34,10 @@ public:
     const std::vector<stSettingUserInfo>& GetMembers() const { return m_vecMembers; }
     size_t Count() const { return m_vecMembers.size(); }
     bool IsEmpty() const { return m_vecMembers.empty(); }
+    // Whether the code or the save button may ask the server: only with
+    // members to ask about, and not while an earlier request still waits for
+    // its reply (bWaiting), which a second tap would otherwise repeat.
+    bool MayAsk(bool bWaiting) const { return !IsEmpty() && !bWaiting; }
     // Null when the index lies outside the list.
     const stSettingUserInfo* Member(int nIndex) const;
     void Clear() { m_vecMembers.clear(); }
@@ -62,6 +67,16 @@ constexpr const char* kNoCodeShown = "----------";
 // The code label: the localized "rollcall_setting_code", then the code, or
 // the hyphens while the member is not in use.
 std::string CodeLabelText(const stSettingUserInfo& member);
+
+// What a name or a remark box of a card shows. A member out of the roll calls
+// shows the localized "rollcall_setting_nouse" in grey in both boxes, and the
+// boxes take no typing then, so that text never becomes a name or a remark.
+struct CardBoxText {
+    std::string strText;
+    bool bGreyed = false;  // grey, and the box takes no typing
+};
+CardBoxText NameBoxText(const stSettingUserInfo& member);
+CardBoxText RemarkBoxText(const stSettingUserInfo& member);
 
 // A card's boxes and labels show at most this many characters of a text. A
 // box shows fewer than twenty at a time, and the picture of a text the size
