@@ -162,7 +162,7 @@ TEST_F(OfflineSave, TheStoreEndsAsIfEverySaveRewroteEveryRecord) {
     EXPECT_FALSE(vecKept[8].bAnswer);
     EXPECT_TRUE(vecKept[9].bAnswer);
     EXPECT_EQ(vecKept.back().mapRows.count("8_offline_data"), 1u);
-    EXPECT_EQ(vecKept.back().vecKeys.size(), 3u);
+    EXPECT_EQ(vecKept.back().vecKeys.size(), 2u) << "the roll call the store refused is not kept";
 }
 
 TEST_F(OfflineSave, ASaveRewritesOnlyTheRecordsTheStoreDoesNotHoldAsTheyAre) {

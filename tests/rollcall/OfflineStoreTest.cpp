@@ -229,11 +229,13 @@ TEST_F(OfflineStoreTest, AFailedIndexWriteTakesTheNewRecordBackWithIt) {
     EXPECT_FALSE(AddOne(12, "lost write"));
     EXPECT_EQ(Raw(KeyAt(7, 12, kNow + 5)), std::nullopt);
     EXPECT_EQ(Raw("7_offline_data"), indexBefore);
-    // Still in memory: the next save that goes through stores it.
+    // Nor kept in memory: the screen still holds that roll call, and a later
+    // save must not store it beside the one the teacher submits again.
+    EXPECT_EQ(Store()->GetCount(), 1u);
     sqliteDB::SetWriteHook(nullptr);
     ASSERT_TRUE(Store()->Save());
     Reopen();
-    EXPECT_THAT(Addresses(), ElementsAre("kept", "lost write"));
+    EXPECT_THAT(Addresses(), ElementsAre("kept"));
 }
 
 TEST_F(OfflineStoreTest, AFailedRecordWriteLeavesTheIndexAsItWas) {
