@@ -5,7 +5,6 @@
 #include "core/Features.h"
 #include "core/JsonUtil.h"
 #include "core/LocalizedString.h"
-#include "engine/fs/FileUtils.h"
 #include "net/Network.h"
 #include "rollcall/OfflineManager.h"
 #include "rollcall/SentWithoutAnswer.h"
@@ -149,6 +148,3 @@ void OfflineUploader::Finish() {
     m_pOwner->ShowUploadButton(HasWaiting());
     ShowCount();
 }
-
-
-std::string ResFolderPath() { return engine::FileUtils::instance().writablePath() + "res/"; }

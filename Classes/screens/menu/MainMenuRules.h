@@ -1,7 +1,6 @@
 // The main menu's rules, apart from its screen: how the answer to one upload
 // of a roll call kept offline is judged, the run that uploads the waiting
-// roll calls one after another, the version label's text and the folder of
-// downloaded pictures.
+// roll calls one after another.
 #pragma once
 
 #include <cstddef>
@@ -94,6 +93,3 @@ private:
     Step m_eStep = STEP_IDLE;
     std::string m_strKey;  // the record key of the roll call the step is about
 };
-
-// The folder of downloaded pictures, "res/" in the writable directory.
-std::string ResFolderPath();

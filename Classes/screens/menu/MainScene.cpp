@@ -19,6 +19,7 @@
 #include "rollcall/OfflineManager.h"
 #include "screens/group/GroupScene.h"
 #include "screens/login/LoginScene.h"
+#include "screens/menu/AvatarFile.h"
 #include "screens/menu/DownloadLayer.h"
 #include "screens/records/RecordScene.h"
 #include "widgets/Widgets.h"
@@ -124,7 +125,7 @@ bool MainScene::init() {
 }
 
 void MainScene::MakeResFolder() {
-    const std::string strFolder = ResFolderPath();
+    const std::string strFolder = AvatarFile::Folder();
     if (!FileUtils::isDirectoryOnDisk(strFolder)) FileUtils::createDirectory(strFolder);
 }
 
@@ -320,7 +321,7 @@ void MainScene::CreateLogoIcon(bool bDownload) {
     if (strAddress.empty()) return;
     // Looked for where the download layer saves it.
     std::string strPath;
-    if (DownloadLayer::IconPathFor(strAddress, strPath) && FileUtils::fileExistsOnDisk(strPath) &&
+    if (AvatarFile::PathFor(strAddress, strPath) && FileUtils::fileExistsOnDisk(strPath) &&
         !FileUtils::isDirectoryOnDisk(strPath)) {
         ShowAvatar(strPath);
         return;
