@@ -6,6 +6,7 @@
 
 #include "InitWorld.h"
 #include "PlatformWiring.h"
+#include "ReturnRule.h"
 #include "core/Configuration.h"
 #include "core/GameData.h"
 #include "core/LogUtil.h"
@@ -77,11 +78,9 @@ void AppDelegate::applicationWillEnterForeground() {
     LoginAgainAfterALongBreak();
 }
 
-// Only once a login screen has been shown: before that start-up is still on
-// its way there.
 void AppDelegate::LoginAgainAfterALongBreak() {
     const GameData* pData = GameData::Share();
-    if (!pData || pData->m_nStage == 0 || m_nBackgroundTime <= 0) return;
-    if (Clock::nowSeconds() - m_nBackgroundTime > kLoginAgainAfterSeconds)
+    const int32_t nStage = pData ? pData->m_nStage : 0;
+    if (LoginAgainOnReturn(nStage, m_nBackgroundTime, Clock::nowSeconds()))
         Director::instance().replaceScene(LoginScene::create());
 }

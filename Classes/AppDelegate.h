@@ -14,9 +14,6 @@ extern engine::Size REAL_SCREEN_SIZE;
 
 class AppDelegate : public engine::Application {
 public:
-    // Returns to a fresh login screen after this long in the background.
-    static constexpr int64_t kLoginAgainAfterSeconds = 10800;
-
     // The design size for a window: 1136 points high; as wide as the
     // window's proportions give when that is at least 640 points (filling the
     // window without borders), else 640 wide with bars.

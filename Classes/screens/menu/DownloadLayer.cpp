@@ -1,23 +1,15 @@
 #include "screens/menu/DownloadLayer.h"
 
-#include <fcntl.h>
-#include <limits.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <filesystem>
 
 #include "core/GameData.h"
 #include "core/LocalizedString.h"
 #include "core/LogUtil.h"
-#include "core/PrivateFiles.h"
 #include "engine/action/Actions.h"
-#include "engine/fs/FileUtils.h"
 #include "engine/notify/NotificationCenter.h"
 #include "engine/scene/Director.h"
 #include "net/xnDownloader.h"
+#include "screens/menu/AvatarFile.h"
 #include "widgets/Widgets.h"
 
 using namespace engine;
@@ -26,8 +18,6 @@ DownloadLayer* DownloadLayer::s_pCurrent = nullptr;
 std::vector<std::string> DownloadLayer::s_vecUrls;
 
 namespace {
-
-namespace fs = std::filesystem;
 
 const char* const kUpdateKey = "UpdateDownload";
 const char* const kRemoveKey = "DownloadRemove";
@@ -57,51 +47,6 @@ Node* CreateTurningSpinner() {
     return pStandIn;
 }
 
-bool IsPlainFileName(const std::string& strName) {
-    if (strName.empty() || strName == "." || strName == "..") return false;
-    if (strName.size() > NAME_MAX) return false;
-    // A "\\" would be a folder on other systems, and a zero would cut the name
-    // short where the file system reads it.
-    return strName.find('\\') == std::string::npos && strName.find('\0') == std::string::npos;
-}
-
-// "res" below the writable directory, made when missing and kept for the
-// user alone (0700). A link or anything but a folder there could lead the
-// file out of the writable directory.
-bool EnsureResFolder(const std::string& strFolder) { return MakePrivateDirectory(strFolder); }
-
-bool WriteAll(int nFd, const char* pBytes, size_t nLength) {
-    while (nLength > 0) {
-        ssize_t nWritten = write(nFd, pBytes, nLength);
-        if (nWritten < 0 && errno == EINTR) continue;
-        if (nWritten <= 0) return false;
-        pBytes += nWritten;
-        nLength -= static_cast<size_t>(nWritten);
-    }
-    return true;
-}
-
-// The bytes as a plain file at strPath. They go to a temporary file beside it
-// first and are renamed into place, so a failed write leaves no half picture
-// for the main menu to show, and the rename replaces a name rather than
-// following it. Whatever already stands there must be a plain file.
-bool SaveInResFolder(const std::string& strPath, const char* pBytes, size_t nLength) {
-    const std::string strFolder = fs::path(strPath).parent_path().string();
-    if (!EnsureResFolder(strFolder)) return false;
-    std::error_code error;
-    fs::file_type eType = fs::symlink_status(strPath, error).type();
-    if (eType != fs::file_type::not_found && eType != fs::file_type::regular) return false;
-
-    std::string strTemp = strFolder + "/.download-XXXXXX";
-    int nFd = mkostemp(&strTemp[0], O_CLOEXEC);
-    if (nFd < 0) return false;
-    bool bSaved = WriteAll(nFd, pBytes, nLength);
-    bSaved = (close(nFd) == 0) && bSaved;
-    bSaved = bSaved && std::rename(strTemp.c_str(), strPath.c_str()) == 0;
-    if (!bSaved) unlink(strTemp.c_str());
-    return bSaved;
-}
-
 }  // namespace
 
 // ---- process-wide
@@ -127,14 +72,6 @@ DownloadLayer::~DownloadLayer() {
     s_pCurrent = nullptr;
     // Nobody steps the downloader any more: let go of its transfer.
     GetDownloader()->Stop();
-}
-
-bool DownloadLayer::IconPathFor(const std::string& strUrl, std::string& strPath) {
-    const size_t nSlash = strUrl.rfind('/');
-    const std::string strName = nSlash == std::string::npos ? strUrl : strUrl.substr(nSlash + 1);
-    if (!IsPlainFileName(strName)) return false;
-    strPath = FileUtils::instance().writablePath() + "res/" + strName;
-    return true;
 }
 
 // ---- building
@@ -221,8 +158,8 @@ void DownloadLayer::DownloadIconRes(const std::vector<std::string>& vecUrls) {
 void DownloadLayer::SaveIconFunc(void* pData) {
     const xnDownloadData* pFile = static_cast<const xnDownloadData*>(pData);
     std::string strPath;
-    if (pFile && pFile->m_nLength > 0 && pFile->m_pBuffer && IconPathFor(pFile->m_strUrl, strPath) &&
-        SaveInResFolder(strPath, pFile->m_pBuffer, static_cast<size_t>(pFile->m_nLength)))
+    if (pFile && pFile->m_nLength > 0 && pFile->m_pBuffer && AvatarFile::PathFor(pFile->m_strUrl, strPath) &&
+        AvatarFile::Save(strPath, pFile->m_pBuffer, static_cast<size_t>(pFile->m_nLength)))
         return;
     // The downloader counts this file as done: stop it before it goes on to
     // the next file or reports that all arrived.

@@ -56,12 +56,6 @@ public:
     // Null until the first progress with a known size.
     engine::Label* GetPercentLabel() const;
 
-    // The file a downloaded URL is saved as: the writable directory, "res/"
-    // and the text after the last "/". False (and nothing set) when that text
-    // is no plain file name: empty, "." or "..", longer than a file name may
-    // be, or holding a "\\" or a zero.
-    static bool IconPathFor(const std::string& strUrl, std::string& strPath);
-
 protected:
     friend struct engine::Factory;
     DownloadLayer() = default;

@@ -7,9 +7,20 @@
 #include "core/LocalizedString.h"
 #include "engine/fs/FileUtils.h"
 #include "net/Network.h"
+#include "net/Reachability.h"
 #include "rollcall/OfflineManager.h"
 #include "rollcall/SentWithoutAnswer.h"
+#include "screens/menu/AvatarFile.h"
 #include "screens/menu/ServerCopyCheck.h"
+
+namespace {
+
+// Children of the main menu that keep the back key from asking to exit: the
+// exit alert itself (7), the upload alerts (8), tag 4 and the question
+// whether a waiting roll call is the server's (9).
+constexpr int kTagsBeforeExit[] = {7, 8, 4, 9};
+
+}  // namespace
 
 int JudgeUploadReply(const char* pszReply, std::string& strMessage) {
     strMessage.clear();
@@ -150,5 +161,32 @@ void OfflineUploader::Finish() {
     ShowCount();
 }
 
+// ---------------------------------------------------------------- the avatar
 
-std::string ResFolderPath() { return engine::FileUtils::instance().writablePath() + "res/"; }
+AvatarStep DecideAvatar(const std::string& strAddress, bool bDownload, std::string& strPath) {
+    strPath.clear();
+    if (strAddress.empty()) return AVATAR_NOTHING;
+    // Looked for where the download layer saves it; only a plain file (or a
+    // link to one) is a picture, a folder by its name is not.
+    std::string strKept;
+    if (AvatarFile::PathFor(strAddress, strKept) && engine::FileUtils::fileExistsOnDisk(strKept)) {
+        strPath = strKept;
+        return AVATAR_SHOW;
+    }
+    return bDownload ? AVATAR_DOWNLOAD : AVATAR_NOTHING;
+}
+
+// ---------------------------------------------------------------- the switch, the back key, logout
+
+bool OnlineModeAtStart() { return IsInternetReachable(); }
+
+bool MayAskToExit(const std::function<bool(int nTag)>& hasChildTagged) {
+    for (int nTag : kTagsBeforeExit)
+        if (hasChildTagged(nTag)) return false;
+    return true;
+}
+
+void RunLogout(LogoutOwner& owner) {
+    Logout();
+    owner.ReturnToLogin(false);
+}

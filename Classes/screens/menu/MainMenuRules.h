@@ -1,10 +1,12 @@
 // The main menu's rules, apart from its screen: how the answer to one upload
 // of a roll call kept offline is judged, the run that uploads the waiting
-// roll calls one after another, the version label's text and the folder of
-// downloaded pictures.
+// roll calls one after another, what becomes of the avatar, the mode the
+// online/offline switch starts in, when the back key may ask to exit, and
+// the order of a logout.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "rollcall/OfflineManager.h"
@@ -95,5 +97,49 @@ private:
     std::string m_strKey;  // the record key of the roll call the step is about
 };
 
-// The folder of downloaded pictures, "res/" in the writable directory.
-std::string ResFolderPath();
+// ---- the avatar
+
+// What the main menu does about the teacher's avatar.
+enum AvatarStep {
+    AVATAR_NOTHING = 0,   // no address, or not kept and no download asked for
+    AVATAR_SHOW = 1,      // kept as a file under "res/": show it
+    AVATAR_DOWNLOAD = 2,  // not kept yet: the download layer fetches it
+};
+
+// The step for the avatar's address (empty: the user has none). bDownload
+// false after a download, so a picture that still cannot be shown is not
+// fetched again and again. strPath receives the kept file for AVATAR_SHOW and
+// is emptied otherwise.
+AvatarStep DecideAvatar(const std::string& strAddress, bool bDownload, std::string& strPath);
+
+// ---- the online/offline switch
+
+// The mode a new main menu starts in: online exactly when the device has a
+// connection. The choice made on the last menu is not carried over.
+bool OnlineModeAtStart();
+
+// ---- the back key
+
+// Whether the back key may open the exit alert, given whether the menu has a
+// child of a tag. Not while the exit alert, an upload alert, the question
+// about a waiting roll call or a child tagged 4 stands: the exit alert is
+// never stacked on one of them.
+bool MayAskToExit(const std::function<bool(int nTag)>& hasChildTagged);
+
+// ---- logout
+
+// The screen's part of a logout.
+class LogoutOwner {
+public:
+    // A new login screen in place of the whole scene stack; with bAutoConnect
+    // false it waits for the teacher instead of logging in by itself.
+    virtual void ReturnToLogin(bool bAutoConnect) = 0;
+
+protected:
+    ~LogoutOwner() = default;
+};
+
+// The session ends on the server first (a blocking call, made only when the
+// login found a network); only then does the menu give way to a login screen,
+// which must not log the teacher straight back in with the remembered login.
+void RunLogout(LogoutOwner& owner);

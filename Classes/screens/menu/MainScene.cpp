@@ -15,10 +15,10 @@
 #include "engine/scene/Director.h"
 #include "net/Network.h"
 #include "net/PhpCalls.h"
-#include "net/Reachability.h"
 #include "rollcall/OfflineManager.h"
 #include "screens/group/GroupScene.h"
 #include "screens/login/LoginScene.h"
+#include "screens/menu/AvatarFile.h"
 #include "screens/menu/DownloadLayer.h"
 #include "screens/records/RecordScene.h"
 #include "widgets/Widgets.h"
@@ -63,9 +63,6 @@ constexpr float kBadgeFontSize = 26;
 constexpr int kBadgeZ = 2;  // over the button's label
 // More than this shows as this with a plus.
 constexpr size_t kBadgeMaxCount = 99;
-
-// Children of the main menu that keep the back key from asking to exit.
-constexpr int kTagsBeforeExit[] = {7, 8, 4, 9};
 
 Size WinSize() { return Director::instance().winSize(); }
 
@@ -117,14 +114,14 @@ bool MainScene::init() {
     GameData::Share()->m_nServerType = static_cast<int8_t>(GetServerType());
     createBg(this);
     createMenu();
-    ShowOnlineMode(IsInternetReachable());
+    ShowOnlineMode(OnlineModeAtStart());
     ListenForBackKey();
     CreateLogoIcon(true);
     return true;
 }
 
 void MainScene::MakeResFolder() {
-    const std::string strFolder = ResFolderPath();
+    const std::string strFolder = AvatarFile::Folder();
     if (!FileUtils::isDirectoryOnDisk(strFolder)) FileUtils::createDirectory(strFolder);
 }
 
@@ -316,16 +313,17 @@ void MainScene::AskSameRollCall(const std::string& strMessage) {
 // ---------------------------------------------------------------- avatar
 
 void MainScene::CreateLogoIcon(bool bDownload) {
-    const std::string& strAddress = GameData::Share()->m_PlayerInfo.m_strAvatar;
-    if (strAddress.empty()) return;
-    // Looked for where the download layer saves it.
     std::string strPath;
-    if (DownloadLayer::IconPathFor(strAddress, strPath) && FileUtils::fileExistsOnDisk(strPath) &&
-        !FileUtils::isDirectoryOnDisk(strPath)) {
-        ShowAvatar(strPath);
-        return;
+    switch (DecideAvatar(GameData::Share()->m_PlayerInfo.m_strAvatar, bDownload, strPath)) {
+        case AVATAR_SHOW:
+            ShowAvatar(strPath);
+            return;
+        case AVATAR_DOWNLOAD:
+            StartAvatarDownload();
+            return;
+        case AVATAR_NOTHING:
+            return;
     }
-    if (bDownload) StartAvatarDownload();
 }
 
 void MainScene::ShowAvatar(const std::string& strPath) {
@@ -370,19 +368,14 @@ void MainScene::menuCallbackBack(Ref* /*pSender*/) {
 }
 
 void MainScene::onBackKeyReleased() {
-    for (int nTag : kTagsBeforeExit)
-        if (getChildByTag(nTag)) return;
+    if (!MayAskToExit([this](int nTag) { return getChildByTag(nTag) != nullptr; })) return;
     ShowAlert(LocalText("exit_title"), LocalText("exit_msg"), kExitAlertTag, ALERT_TYPE_CANCEL_CONFIRM);
 }
 
 void MainScene::onAlertOk(CCAlert* pAlert) {
     const int nTag = pAlert ? pAlert->tag() : kNodeInvalidTag;
     if (nTag == kLogoutAlertTag) {
-        Logout();
-        LoginScene* pLogin = LoginScene::create();
-        pLogin->CancelAutoConnect();
-        Director::instance().popToRootScene();
-        Director::instance().replaceScene(pLogin, 0.5f);
+        RunLogout(*this);
         return;
     }
     if (nTag == kExitAlertTag) {
@@ -394,6 +387,13 @@ void MainScene::onAlertOk(CCAlert* pAlert) {
         return;
     }
     ErrorHandleScene::onAlertOk(pAlert);
+}
+
+void MainScene::ReturnToLogin(bool bAutoConnect) {
+    LoginScene* pLogin = LoginScene::create();
+    if (!bAutoConnect) pLogin->CancelAutoConnect();
+    Director::instance().popToRootScene();
+    Director::instance().replaceScene(pLogin, 0.5f);
 }
 
 void MainScene::onAlertCancel(CCAlert* pAlert) {

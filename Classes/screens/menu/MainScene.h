@@ -15,7 +15,7 @@
 #include "screens/menu/MainMenuRules.h"
 #include "widgets/ErrorHandleScene.h"
 
-class MainScene : public ErrorHandleScene, public OfflineUploadOwner {
+class MainScene : public ErrorHandleScene, public OfflineUploadOwner, public LogoutOwner {
 public:
     static MainScene* create();
 
@@ -89,6 +89,9 @@ protected:
     void ShowUploadAlert(const std::string& strMessage) override;
     void ShowWaitingCount(size_t nCount) override;
     void AskSameRollCall(const std::string& strMessage) override;
+
+    // ---- LogoutOwner
+    void ReturnToLogin(bool bAutoConnect) override;
 
 private:
     static void MakeResFolder();
