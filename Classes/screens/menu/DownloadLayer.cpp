@@ -5,6 +5,7 @@
 #include "core/GameData.h"
 #include "core/LocalizedString.h"
 #include "core/LogUtil.h"
+#include "core/Utils.h"
 #include "engine/action/Actions.h"
 #include "engine/notify/NotificationCenter.h"
 #include "engine/scene/Director.h"
@@ -24,19 +25,6 @@ const char* const kRemoveKey = "DownloadRemove";
 const double kFadeSeconds = 0.2;
 const uint8_t kDimmedOpacity = 180;
 const float kRemoveDelay = 0.1f;
-
-// The format of a string table with the two counts; the tables' check keeps
-// their conversions to two integers.
-std::string FormatCounts(const char* pszFormat, int nFirst, int nSecond) {
-    char szText[256];
-    int nLength = std::snprintf(szText, sizeof(szText), pszFormat, nFirst, nSecond);
-    if (nLength < 0) return std::string();
-    if (static_cast<size_t>(nLength) < sizeof(szText)) return szText;
-    std::string strText(static_cast<size_t>(nLength) + 1, '\0');
-    std::snprintf(&strText[0], strText.size(), pszFormat, nFirst, nSecond);
-    strText.resize(static_cast<size_t>(nLength));
-    return strText;
-}
 
 // The spinner; while its picture is missing a bare node turns in its place,
 // so the page keeps its shape.
@@ -143,7 +131,7 @@ void DownloadLayer::SetLoadingPrograss(int nPercent) {
     pPercent->setString(szPercent);
     xnDownloader* pDownloader = GetDownloader();
     m_pMessageLbl->setString(
-        FormatCounts(LocalText("download_desc2"), pDownloader->GetFilesDone(), pDownloader->GetFilesInAll()));
+        FormatText(LocalText("download_desc2"), pDownloader->GetFilesDone(), pDownloader->GetFilesInAll()));
 }
 
 void DownloadLayer::DownloadIconRes(const std::vector<std::string>& vecUrls) {

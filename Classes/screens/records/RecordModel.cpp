@@ -65,18 +65,6 @@ std::unique_ptr<stRollcallDetailData> ReadRollCall(const Json::Value& rollCall) 
     return pDetail;
 }
 
-// printf with one value, whatever length the result has.
-template <class T>
-std::string FormatOne(const char* pszFormat, T value) {
-    if (!pszFormat) return std::string();
-    const int nLength = std::snprintf(nullptr, 0, pszFormat, value);
-    if (nLength <= 0) return std::string();
-    std::string strText(static_cast<size_t>(nLength) + 1, '\0');
-    std::snprintf(&strText[0], strText.size(), pszFormat, value);
-    strText.resize(static_cast<size_t>(nLength));
-    return strText;
-}
-
 void CacheReply(const std::string& strKey, const char* pszReply) {
     sqliteDB::Share()->setStringForKey(strKey.c_str(), pszReply);
 }
@@ -128,10 +116,10 @@ const char* CountsMessageKey(RecordReply eReply) {
 // ---------------------------------------------------------------- texts
 
 std::string RecordTitleText(const char* pszFormat, const std::string& strName) {
-    return FormatOne(pszFormat, strName.c_str());
+    return FormatText(pszFormat, strName.c_str());
 }
 
-std::string RecordCountText(const char* pszFormat, int nCount) { return FormatOne(pszFormat, nCount); }
+std::string RecordCountText(const char* pszFormat, int nCount) { return FormatText(pszFormat, nCount); }
 
 // ---------------------------------------------------------------- member grid
 

@@ -60,6 +60,15 @@ protected:
         Backend().typeText(strTyped);
         return pAlert;
     }
+    // Members 101 to 100 + nMembers in roll-call mode, those of the minors heard near.
+    RollCallScene* OpenHearing(int nMembers, std::initializer_list<int> minors) {
+        CacheNumbered(nMembers);
+        RollCallScene* pScreen = Open(true);
+        BluetoothReady();
+        HearNear(minors);
+        Seconds(0.5);
+        return pScreen;
+    }
     void PressOk(CCAlert* pAlert) { TapNode(pAlert->GetMenu()->getChildByTag(CCAlert::kConfirmTag)); }
     void PressCancel(CCAlert* pAlert) { TapNode(pAlert->GetMenu()->getChildByTag(CCAlert::kCancelTag)); }
     static bool IsLoading(RollCallScene* pScreen) { return pScreen->getChildByTag(kLoadingPageTag) != nullptr; }
@@ -68,11 +77,7 @@ protected:
 // ---------------------------------------------------------------- offline
 
 TEST_F(RollCallSubmitTest, OfflineTheRollCallIsSavedAndTheScreenLeavesAfterTheConfirmation) {
-    CacheNumbered(4);
-    RollCallScene* pScreen = Open(true);
-    BluetoothReady();
-    HearNear({2, 3});
-    Seconds(0.5);
+    RollCallScene* pScreen = OpenHearing(4, {2, 3});
     CCAlert* pAlert = OpenLocationDialog(pScreen, "Zoo gate");
     ASSERT_NE(pAlert, nullptr);
     PressOk(pAlert);
@@ -99,11 +104,7 @@ TEST_F(RollCallSubmitTest, OfflineTheRollCallIsSavedAndTheScreenLeavesAfterTheCo
 }
 
 TEST_F(RollCallSubmitTest, TheOfflineSaveKeepsTheRollCallTheDialogShowedWhateverHappensMeanwhile) {
-    CacheNumbered(4);
-    RollCallScene* pScreen = Open(true);
-    BluetoothReady();
-    HearNear({2, 3});
-    Seconds(0.5);
+    RollCallScene* pScreen = OpenHearing(4, {2, 3});
     CCAlert* pAlert = OpenLocationDialog(pScreen, "Zoo gate");
     ASSERT_NE(pAlert, nullptr);
     Seconds(16);  // 102 and 103 time out behind the dialog
@@ -137,11 +138,7 @@ TEST_F(RollCallSubmitTest, TheDialogNamesTheAbsentMembersOnlyWithTheAdditionOn) 
 }
 
 TEST_F(RollCallSubmitTest, AnOfflineSaveTheStoreRefusesSaysSoAndKeepsTheScreenAndItsRollCall) {
-    CacheNumbered(2);
-    RollCallScene* pScreen = Open(true);
-    BluetoothReady();
-    HearNear({1});
-    Seconds(0.5);
+    RollCallScene* pScreen = OpenHearing(2, {1});
     CCAlert* pAlert = OpenLocationDialog(pScreen, "Zoo gate");
     ASSERT_NE(pAlert, nullptr);
     sqliteDB::SetWriteHook([](const char*) { return false; });
