@@ -3,7 +3,6 @@
 #include <json/json.h>
 
 #include <cmath>
-#include <cstdio>
 #include <memory>
 
 #include "core/GameData.h"
