@@ -281,6 +281,16 @@ bool OfflineManager::DropFirst(const std::string& strKey) {
     return DropFirstNow();
 }
 
+bool OfflineManager::Drop(const std::string& strKey) {
+    EnsureUser();
+    const auto it = std::find_if(m_vecList.begin(), m_vecList.end(),
+                                 [&](const auto& pRollCall) { return pRollCall->m_strKey == strKey; });
+    if (it == m_vecList.end()) return false;
+    m_vecDropped.push_back(strKey);
+    m_vecList.erase(it);
+    return Save();
+}
+
 bool OfflineManager::DropFirstNow() {
     // Its record is removed in the same transaction as the index that drops
     // it, so uploaded roll calls do not pile up in the store.

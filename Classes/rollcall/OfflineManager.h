@@ -131,6 +131,10 @@ public:
     // it leaves the store without being sent. False when the oldest is
     // another one or the save failed.
     bool DropFirst(const std::string& strKey);
+    // The roll call under the key leaves the store wherever it waits: its
+    // answer came to the screen that submitted it. False when it does not
+    // wait here or the save failed.
+    bool Drop(const std::string& strKey);
 
     // One count per class for the roll calls saved on the date, merged into
     // what `out` already holds.

@@ -11,6 +11,7 @@
 #include "net/Network.h"
 #include "rollcall/OfflineManager.h"
 #include "rollcall/RollCallModel.h"
+#include "rollcall/SentWithoutAnswer.h"
 
 RollCallSubmission::RollCallSubmission(const RollCallModel& model) : m_nClassId(model.GetClassId()) {
     model.GetSubmitIds(m_vecPresent, m_vecOthers);
@@ -48,16 +49,35 @@ bool RollCallSubmission::SaveOffline(const std::string& strLocation) const {
     return OfflineManager::Share()->AddData(m_nClassId, m_vecMembers, strLocation);
 }
 
+bool RollCallSubmission::KeepUntilAnswered(const std::string& strLocation) {
+    OfflineManager* pStore = OfflineManager::Share();
+    if (!SaveOffline(strLocation)) return false;
+    m_strKeptKey = pStore->GetList().back()->m_strKey;
+    return SentWithoutAnswer::Mark(m_strKeptKey);
+}
+
+void RollCallSubmission::ForgetKept() {
+    ForgetKept(m_strKeptKey);
+    m_strKeptKey.clear();
+}
+
+void RollCallSubmission::ForgetKept(const std::string& strKey) {
+    if (strKey.empty()) return;
+    OfflineManager::Share()->Drop(strKey);
+    SentWithoutAnswer::Unmark(strKey);
+}
+
 RollCallSubmission::Verdict RollCallSubmission::JudgeReply(const char* pszReply, std::string& strFailureText) {
     if (!pszReply) return SUBMIT_NO_REPLY;
     Json::Value reply;
     const bool bParsed = Network::GetJsonValueFromString(pszReply, reply);
-    if (bParsed && !JsonUtil::Member(reply, "error") && JsonUtil::GetBool(reply, "success", false)) {
+    const bool bError = bParsed && JsonUtil::Member(reply, "error");
+    if (bParsed && !bError && JsonUtil::GetBool(reply, "success", false)) {
         strFailureText.clear();
         return SUBMIT_ACCEPTED;
     }
     strFailureText = FailureText(bParsed ? JsonUtil::GetString(reply, "error") : std::string());
-    return SUBMIT_FAILED;
+    return bError ? SUBMIT_REFUSED : SUBMIT_UNANSWERED;
 }
 
 std::string RollCallSubmission::FailureText(const std::string& strError) {

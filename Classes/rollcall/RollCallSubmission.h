@@ -6,6 +6,13 @@
 // the ids of the present members and of everyone else, offline it waits in
 // the offline store; and the platform's reply is judged, with the text a
 // failure shows.
+//
+// With the waiting roll calls addition on, an online submission also waits
+// in the offline store, marked as sent without answer, from before its
+// request leaves until a judged answer comes (success, or the server's
+// "error"): a lost answer or a kill then leaves it on the device, where the
+// main menu's upload looks for it on the school platform before sending it
+// again.
 #pragma once
 
 #include <cstdint>
@@ -24,9 +31,10 @@ public:
         SUBMIT_OFFLINE = 2,         // kept on the device for a later upload
     };
     enum Verdict {
-        SUBMIT_NO_REPLY = 0,  // the notification carried no text: nothing to judge
-        SUBMIT_ACCEPTED = 1,  // the school platform holds the roll call
-        SUBMIT_FAILED = 2,    // it does not; the roll call stays on the screen
+        SUBMIT_NO_REPLY = 0,    // the notification carried no text: nothing to judge
+        SUBMIT_ACCEPTED = 1,    // the school platform holds the roll call
+        SUBMIT_REFUSED = 2,     // the platform named its reason in "error": it does not hold it
+        SUBMIT_UNANSWERED = 3,  // no answer to judge: the platform may or may not hold it
     };
 
     // The confirmation names this many absent members at most, then "+N".
@@ -49,9 +57,19 @@ public:
     void SendOnline(const std::string& strLocation, int64_t nNow) const;
     // Into the offline store; whether the store took it.
     bool SaveOffline(const std::string& strLocation) const;
+    // Before the request leaves: into the offline store, marked as sent
+    // without answer. False when the store refused it (it is sent anyway).
+    bool KeepUntilAnswered(const std::string& strLocation);
+    // The record key of the copy KeepUntilAnswered made; empty when none.
+    const std::string& GetKeptKey() const { return m_strKeptKey; }
+    // A judged answer came: the kept copy and its mark go.
+    void ForgetKept();
+    // The same for a copy an earlier submission of this screen kept.
+    static void ForgetKept(const std::string& strKey);
 
     // Judges the reply to an online submission: accepted only when it is JSON
-    // without an "error" member and with "success" true. For a failure
+    // without an "error" member and with "success" true; refused when it names
+    // an "error"; anything else is no answer. For every verdict but accepted
     // strFailureText receives the message the teacher is shown.
     static Verdict JudgeReply(const char* pszReply, std::string& strFailureText);
     // The failure message: "rollcall_submit_failed", two spaces and the
@@ -64,4 +82,5 @@ private:
     std::vector<int> m_vecOthers;
     std::vector<std::string> m_vecAbsentNames;  // of m_vecOthers, in the same order
     RollCallClientList m_vecMembers;  // copies, as the offline store keeps them
+    std::string m_strKeptKey;
 };

@@ -49,20 +49,20 @@ protected:
     std::string m_strFailed;
 };
 
-TEST_F(RollCallSubmissionReply, OnlyJsonWithATrueSuccessAndNoErrorIsAccepted) {
+TEST_F(RollCallSubmissionReply, OnlyJsonWithATrueSuccessAndNoErrorIsAcceptedAndOnlyAnErrorRefuses) {
     const struct {
         const char* pszReply;
         R::Verdict eVerdict;
         const char* pszError;  // in the failure text's parentheses
     } kCases[] = {
         {R"({"success":true})", R::SUBMIT_ACCEPTED, nullptr},
-        {R"({"success":true,"error":""})", R::SUBMIT_FAILED, ""},
-        {R"({"success":false,"error":"class is closed"})", R::SUBMIT_FAILED, "class is closed"},
-        {R"({"success":false})", R::SUBMIT_FAILED, ""},
-        {R"({"error":"no teacher"})", R::SUBMIT_FAILED, "no teacher"},
-        {"<html>502</html>", R::SUBMIT_FAILED, ""},
-        {"", R::SUBMIT_FAILED, ""},  // a failed transfer
-        {"[true]", R::SUBMIT_FAILED, ""},
+        {R"({"success":true,"error":""})", R::SUBMIT_REFUSED, ""},
+        {R"({"success":false,"error":"class is closed"})", R::SUBMIT_REFUSED, "class is closed"},
+        {R"({"error":"no teacher"})", R::SUBMIT_REFUSED, "no teacher"},
+        {R"({"success":false})", R::SUBMIT_UNANSWERED, ""},
+        {"<html>502</html>", R::SUBMIT_UNANSWERED, ""},
+        {"", R::SUBMIT_UNANSWERED, ""},  // a failed transfer: the answer was lost or never came
+        {"[true]", R::SUBMIT_UNANSWERED, ""},
     };
     for (const auto& c : kCases) {
         std::string strText = "left over";

@@ -1,5 +1,6 @@
 #include "screens/rollcall/RollCallScene.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "bridge/CCObjCalls.h"
@@ -134,13 +135,19 @@ void RollCallScene::PopScreen() {
     Director::instance().popScene();
 }
 
-void RollCallScene::onAlertCancel(CCAlert*) {}
+void RollCallScene::onAlertCancel(CCAlert* pAlert) {
+    // Staying to submit again: the roll call on the screen is the one that counts.
+    if (pAlert && pAlert->tag() == kAlertKeepOnDevice) m_pSent.reset();
+}
 
 void RollCallScene::onAlertOk(CCAlert* pAlert) {
     if (!pAlert) return;
     switch (pAlert->tag()) {
         case kAlertMarkRecord:
             SubmitWithLocation(pAlert->m_pInputBox ? pAlert->m_pInputBox->text() : std::string());
+            break;
+        case kAlertKeepOnDevice:
+            KeepOnDevice();
             break;
         case kAlertLeave:
         case kAlertLeaveAfterSave:
@@ -206,15 +213,14 @@ void RollCallScene::menuCallbackMarkRecord(Ref*) {
 
 void RollCallScene::SubmitWithLocation(const std::string& strLocation) {
     // The dialog is closing: whatever happens, a new one takes a new roll call.
-    const std::unique_ptr<RollCallSubmission> pSubmission = std::move(m_pSubmission);
+    std::unique_ptr<RollCallSubmission> pSubmission = std::move(m_pSubmission);
     if (!pSubmission) return;
     switch (RollCallSubmission::ChooseRoute(strLocation, InNetOnline())) {
         case RollCallSubmission::SUBMIT_NEEDS_LOCATION:
             ShowPlainAlert(LocalText("rollcall_title_input_addr"), kAlertPlain);
             break;
         case RollCallSubmission::SUBMIT_ONLINE:
-            showLoadingPage(true);
-            pSubmission->SendOnline(strLocation, Clock::nowSeconds());
+            SendOnline(pSubmission, strLocation);
             break;
         case RollCallSubmission::SUBMIT_OFFLINE:
             // Only a roll call the store took is "saved": otherwise it stays
@@ -227,16 +233,69 @@ void RollCallScene::SubmitWithLocation(const std::string& strLocation) {
     }
 }
 
+void RollCallScene::SendOnline(std::unique_ptr<RollCallSubmission>& pSubmission, const std::string& strLocation) {
+    m_pSent = std::move(pSubmission);
+    m_strSentLocation = strLocation;
+    if (Features::WaitingRollCalls()) m_pSent->KeepUntilAnswered(strLocation);
+    showLoadingPage(true);
+    m_pSent->SendOnline(strLocation, Clock::nowSeconds());
+}
+
 void RollCallScene::onSubmitTouristChekInCallback(const char* pszReply) {
     std::string strFailure;
     switch (RollCallSubmission::JudgeReply(pszReply, strFailure)) {
         case RollCallSubmission::SUBMIT_NO_REPLY: return;
         case RollCallSubmission::SUBMIT_ACCEPTED:
+            // The school platform holds what the teacher submitted: no copy
+            // of it, nor of an earlier try whose answer was lost, waits.
+            ForgetKeptCopies(true);
             ShowPlainAlert(LocalText("rollcall_submit_success"), kAlertLeaveAfterSave);
             break;
-        case RollCallSubmission::SUBMIT_FAILED: ShowPlainAlert(strFailure.c_str(), kAlertPlain); break;
+        case RollCallSubmission::SUBMIT_REFUSED:
+            ForgetKeptCopies(false);
+            ShowPlainAlert(strFailure.c_str(), kAlertPlain);
+            break;
+        case RollCallSubmission::SUBMIT_UNANSWERED: OfferToKeep(strFailure); break;
     }
     dimissLoadingPage();
+}
+
+void RollCallScene::ForgetKeptCopies(bool bWithEarlierTries) {
+    if (m_pSent) m_pSent->ForgetKept();
+    m_pSent.reset();
+    if (!bWithEarlierTries) return;
+    for (const std::string& strKey : m_vecUnanswered) RollCallSubmission::ForgetKept(strKey);
+    m_vecUnanswered.clear();
+}
+
+// The platform may hold the roll call or not: the teacher may keep it on the
+// device for a later upload, or stay and submit it again.
+void RollCallScene::OfferToKeep(const std::string& strFailure) {
+    // A reply to nothing this screen sent has nothing to keep.
+    if (!m_pSent) {
+        ShowPlainAlert(strFailure.c_str(), kAlertPlain);
+        return;
+    }
+    if (!m_pSent->GetKeptKey().empty()) m_vecUnanswered.push_back(m_pSent->GetKeptKey());
+    CCAlert* pAlert = CCAlert::create(LocalText("dlg_def_title"), strFailure.c_str(), kAlertKeepOnDevice, this,
+                                      ALERT_TYPE_CANCEL_CONFIRM);
+    pAlert->SetOkString(LocalText("rollcall_keep_on_device"));
+    AddAlert(pAlert, kAlertKeepOnDevice);
+}
+
+void RollCallScene::KeepOnDevice() {
+    const std::unique_ptr<RollCallSubmission> pSent = std::move(m_pSent);
+    if (!pSent) return;
+    // With the waiting roll calls addition its copy waits already.
+    const bool bKept = !pSent->GetKeptKey().empty() || pSent->SaveOffline(m_strSentLocation);
+    if (!bKept) {
+        ShowPlainAlert(LocalText("rollcall_saveoffline_failed"), kAlertPlain);
+        return;
+    }
+    // Kept for good: a later success of this screen no longer stands for it.
+    m_vecUnanswered.erase(std::remove(m_vecUnanswered.begin(), m_vecUnanswered.end(), pSent->GetKeptKey()),
+                          m_vecUnanswered.end());
+    ShowPlainAlert(LocalText("rollcall_kept_on_device"), kAlertLeaveAfterSave);
 }
 
 // ---------------------------------------------------------------- reloading

@@ -44,6 +44,7 @@ public:
     static constexpr int kAlertLeave = 4;       // confirming it leaves the screen
     static constexpr int kAlertMarkRecord = 7;  // the location dialog
     static constexpr int kAlertLeaveAfterSave = 999;
+    static constexpr int kAlertKeepOnDevice = 9;  // a submission without answer: keep it for a later upload
     // The near/far switch's range values.
     static constexpr int kNearRange = 70;
     static constexpr int kFarRange = 95;
@@ -191,6 +192,12 @@ private:
     void DropCellMarks();
 
     void SubmitWithLocation(const std::string& strLocation);
+    void SendOnline(std::unique_ptr<RollCallSubmission>& pSubmission, const std::string& strLocation);
+    // A judged answer: the copy kept for the submission goes, with
+    // bWithEarlierTries also those of earlier tries whose answer was lost.
+    void ForgetKeptCopies(bool bWithEarlierTries);
+    void OfferToKeep(const std::string& strFailure);
+    void KeepOnDevice();
     void AddAlert(CCAlert* pAlert, int nTag);
     void ShowPlainAlert(const char* pszMessage, int nTag);
     void PopScreen();
@@ -198,6 +205,12 @@ private:
     std::unique_ptr<RollCallModel> m_pModel;
     // The roll call the open location dialog will submit.
     std::unique_ptr<RollCallSubmission> m_pSubmission;
+    // The one sent online until its answer is dealt with, and its location.
+    std::unique_ptr<RollCallSubmission> m_pSent;
+    std::string m_strSentLocation;
+    // The kept copies of earlier tries whose answer was lost and that the
+    // teacher did not keep for good: a later success stands for them.
+    std::vector<std::string> m_vecUnanswered;
     bool m_bMode = false;
     bool m_bBuilt = false;
     bool m_bListDrawn = false;  // once drawn, a redraw keeps the list's place

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "net/Reachability.h"
+#include "rollcall/SentWithoutAnswer.h"
 #include "net_support/StandInServer.h"
 #include "screens/rollcall/RollCallUiSupport.h"
 #include "widgets/LoadingLayer.h"
@@ -335,6 +336,14 @@ protected:
         return vecForm;
     }
 
+    void ExpectACopyOnlyUntilTheAnswer(const char* pszFault, int nAlertTag);
+    // The waiting roll calls addition on or off, whatever settings file the run was given.
+    void SwitchWaitingRollCalls(bool bOn) {
+        Json::Value extra(Json::objectValue);
+        extra["features"]["waiting_roll_calls"] = bOn;
+        ASSERT_TRUE(m_pServer->ApplyClientSettings(extra));
+    }
+
     nettest::StandInServer* m_pServer = nullptr;
 };
 
@@ -398,6 +407,107 @@ TEST_F(RollCallOnlineTest, TheRequestCarriesTheRollCallTheDialogShowed) {
     const Json::Value requests = m_pServer->Requests(kSubmitPath);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_THAT(FormOf(requests[0]), ElementsAreArray(ExpectedForm(nSent, "Zoo"))) << "101 to 103 present, as shown";
+}
+
+// ---------------------------------------------------------------- an answer lost on the way
+
+// The school platform stores the roll call and its answer is lost on the way.
+constexpr const char* kAnswerLost = R"({"path":"/api/api2/submitTouristCheckIn","mode":"reset_after"})";
+
+// With a judged answer (nFault: none, or the platform's refusal) the copy
+// kept while the request was out goes with its mark.
+void RollCallOnlineTest::ExpectACopyOnlyUntilTheAnswer(const char* pszFault, int nAlertTag) {
+    SwitchWaitingRollCalls(true);
+    if (pszFault) ASSERT_TRUE(m_pServer->SetFault(pszFault));
+    RollCallScene* pScreen = OpenDemoClass();
+    CCAlert* pAlert = OpenLocationDialog(pScreen, "Zoo");
+    ASSERT_NE(pAlert, nullptr);
+    PressOk(pAlert);
+    ASSERT_EQ(OfflineManager::Share()->GetCount(), 1u) << "kept before the request leaves";
+    EXPECT_TRUE(SentWithoutAnswer::IsMarked(OfflineManager::Share()->GetList()[0]->m_strKey));
+    ASSERT_TRUE(StepUntil([&] { return AlertOn(pScreen, nAlertTag) != nullptr; }));
+    EXPECT_EQ(OfflineManager::Share()->GetCount(), 0u) << "a judged answer takes the copy away";
+    EXPECT_TRUE(SentWithoutAnswer::GetMarked().empty());
+    OfflineManager::Create()->Load();
+    EXPECT_EQ(OfflineManager::Share()->GetCount(), 0u);
+}
+
+TEST_F(RollCallOnlineTest, ASubmissionWaitsOnTheDeviceWhileItsRequestIsOutUntilItSucceeds) {
+    ExpectACopyOnlyUntilTheAnswer(nullptr, RollCallScene::kAlertLeaveAfterSave);
+}
+
+TEST_F(RollCallOnlineTest, ASubmissionWaitsOnTheDeviceWhileItsRequestIsOutUntilItIsRefused) {
+    ExpectACopyOnlyUntilTheAnswer(
+        R"({"path":"/api/api2/submitTouristCheckIn","mode":"body","body":{"success":false,"error":"class is closed"}})",
+        RollCallScene::kAlertPlain);
+}
+
+TEST_F(RollCallOnlineTest, ALostAnswerOffersToKeepTheRollCallWhichWaitsMarkedForTheCheckBeforeItGoesAgain) {
+    SwitchWaitingRollCalls(true);
+    RollCallScene* pScreen = OpenDemoClass();
+    ASSERT_TRUE(m_pServer->SetFault(kAnswerLost));
+    CCAlert* pAlert = OpenLocationDialog(pScreen, "Zoo");
+    ASSERT_NE(pAlert, nullptr);
+    PressOk(pAlert);
+    ASSERT_TRUE(StepUntil([&] { return AlertOn(pScreen, RollCallScene::kAlertKeepOnDevice) != nullptr; }));
+    EXPECT_EQ(m_pServer->Requests(kSubmitPath).size(), 1u) << "the platform stored it";
+    CCAlert* pOffer = AlertOn(pScreen, RollCallScene::kAlertKeepOnDevice);
+    EXPECT_EQ(pOffer->GetMessage(), std::string(LocalText("rollcall_submit_failed")) + "  ()") << "the failure text";
+    EXPECT_EQ(pOffer->GetType(), ALERT_TYPE_CANCEL_CONFIRM);
+    ASSERT_EQ(OfflineManager::Share()->GetCount(), 1u);
+    const std::string strKey = OfflineManager::Share()->GetList()[0]->m_strKey;
+    EXPECT_TRUE(SentWithoutAnswer::IsMarked(strKey)) << "its next upload looks for it on the platform first";
+
+    Confirm(pOffer);
+    CCAlert* pKept = AlertOn(pScreen, RollCallScene::kAlertLeaveAfterSave);
+    ASSERT_NE(pKept, nullptr);
+    EXPECT_EQ(pKept->GetMessage(), LocalText("rollcall_kept_on_device"));
+    Confirm(pKept);
+    EXPECT_EQ(RollCallScene::getInstance(), nullptr);
+    OfflineManager::Create()->Load();
+    ASSERT_EQ(OfflineManager::Share()->GetCount(), 1u) << "one copy, as a restart finds it";
+    EXPECT_TRUE(SentWithoutAnswer::IsMarked(strKey));
+    EXPECT_EQ(m_pServer->Requests(kSubmitPath).size(), 1u) << "nothing sent again unseen";
+}
+
+TEST_F(RollCallOnlineTest, StayingAfterALostAnswerAndSubmittingAgainLeavesNoCopyOfTheFirstTryBehind) {
+    SwitchWaitingRollCalls(true);
+    RollCallScene* pScreen = OpenDemoClass();
+    ASSERT_TRUE(m_pServer->SetFault(kAnswerLost));
+    CCAlert* pAlert = OpenLocationDialog(pScreen, "Zoo");
+    ASSERT_NE(pAlert, nullptr);
+    PressOk(pAlert);
+    ASSERT_TRUE(StepUntil([&] { return AlertOn(pScreen, RollCallScene::kAlertKeepOnDevice) != nullptr; }));
+    TapNode(AlertOn(pScreen, RollCallScene::kAlertKeepOnDevice)->GetMenu()->getChildByTag(CCAlert::kCancelTag));
+    Seconds(0.5);
+    EXPECT_EQ(RollCallScene::getInstance(), pScreen) << "the teacher stays to submit again";
+    EXPECT_EQ(OfflineManager::Share()->GetCount(), 1u) << "until then the first try still waits";
+
+    CCAlert* pAgain = OpenLocationDialog(pScreen, "Zoo");
+    ASSERT_NE(pAgain, nullptr);
+    PressOk(pAgain);
+    ASSERT_TRUE(StepUntil([&] { return AlertOn(pScreen, RollCallScene::kAlertLeaveAfterSave) != nullptr; }));
+    EXPECT_EQ(OfflineManager::Share()->GetCount(), 0u) << "the submission that went through stands for both";
+    EXPECT_TRUE(SentWithoutAnswer::GetMarked().empty());
+}
+
+TEST_F(RollCallOnlineTest, WithoutTheWaitingRollCallsAdditionOnlyKeepingMakesACopyAndItIsUnmarked) {
+    SwitchWaitingRollCalls(false);
+    RollCallScene* pScreen = OpenDemoClass();
+    ASSERT_TRUE(m_pServer->SetFault(kAnswerLost));
+    CCAlert* pAlert = OpenLocationDialog(pScreen, "Zoo");
+    ASSERT_NE(pAlert, nullptr);
+    PressOk(pAlert);
+    EXPECT_EQ(OfflineManager::Share()->GetCount(), 0u) << "nothing kept while the request is out";
+    ASSERT_TRUE(StepUntil([&] { return AlertOn(pScreen, RollCallScene::kAlertKeepOnDevice) != nullptr; }));
+    EXPECT_EQ(OfflineManager::Share()->GetCount(), 0u);
+    Confirm(AlertOn(pScreen, RollCallScene::kAlertKeepOnDevice));
+    ASSERT_NE(AlertOn(pScreen, RollCallScene::kAlertLeaveAfterSave), nullptr);
+    ASSERT_EQ(OfflineManager::Share()->GetCount(), 1u) << "kept at the teacher's word";
+    EXPECT_TRUE(SentWithoutAnswer::GetMarked().empty());
+    std::vector<int> vecPresent, vecAbsent;
+    OfflineManager::Share()->GetList()[0]->SplitIds(vecPresent, vecAbsent);
+    EXPECT_THAT(vecPresent, ElementsAre(101, 102, 103));
 }
 
 TEST_F(RollCallOnlineTest, AnAwkwardLocationHandedStraightToTheSubmissionArrivesIntactInOneField) {
