@@ -9,6 +9,7 @@ const char* PlaceName(FlowMemberPlace ePlace) {
     switch (ePlace) {
         case FlowMemberPlace::Present: return "present";
         case FlowMemberPlace::Absent: return "absent";
+        case FlowMemberPlace::InView: return "in view";
         default: return "missing";
     }
 }
@@ -51,6 +52,11 @@ bool FlowChecks::Holds(const FlowStep& step, FlowWorld& world, std::string& strE
             if (!FlowScreen::RollCall()) {
                 strFound = "the screen " + FlowScreen::RunningName();
                 return false;
+            }
+            if (step.ePlace == FlowMemberPlace::InView) {
+                const bool bInView = FlowScreen::MemberInView(step.strArg);
+                strFound = bInView ? "in view" : "out of view";
+                return bInView;
             }
             const FlowMemberPlace ePlace = FlowScreen::MemberPlace(step.strArg);
             strFound = PlaceName(ePlace);

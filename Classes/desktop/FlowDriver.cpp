@@ -33,6 +33,20 @@ void FlowDriver::Tap(float fX, float fY) {
     dispatcher.touchEnded(touch);
 }
 
+void FlowDriver::Drag(float fX, float fY, float fDX, float fDY) {
+    constexpr int kSteps = 10;
+    const Vec2 start(fX, fY);
+    Touch touch{1, start, start, start};
+    EventDispatcher& dispatcher = Director::instance().eventDispatcher();
+    dispatcher.touchBegan(touch);
+    for (int i = 1; i <= kSteps; ++i) {
+        touch.previousLocation = touch.location;
+        touch.location = start + Vec2(fDX, fDY) * (static_cast<float>(i) / kSteps);
+        dispatcher.touchMoved(touch);
+    }
+    dispatcher.touchEnded(touch);
+}
+
 void FlowDriver::Back() {
     EventDispatcher& dispatcher = Director::instance().eventDispatcher();
     dispatcher.keyPressed(KeyCode::Back);

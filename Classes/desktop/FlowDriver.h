@@ -28,6 +28,8 @@ public:
     bool Png(const std::string& strPath);
     // A press and a release at a design point; the same in both backends.
     void Tap(float fX, float fY);
+    // A finger pressed at a design point, moved by (fDX, fDY) in steps, and lifted.
+    void Drag(float fX, float fY, float fDX, float fDY);
     void Back();
 };
 

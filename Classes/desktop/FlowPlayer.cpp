@@ -150,10 +150,13 @@ bool FlowPlayer::PlayAction(const FlowStep& step) {
         case FlowStepKind::TapTags:
             return TapNode([&] { return FlowScreen::FindTagPath(step.vecTags); }, "a visible node at the tag path");
         case FlowStepKind::TapAt:
-            if (!WaitUntil([this] { return ReadyForTouch(); }, FlowScript::kDefaultWithin))
-                return m_bFailed ? false : Fail("the screen ready for a touch", "a loading page or a closing dialog");
-            DrawPendingScreen();
+            if (!WaitToTouch()) return false;
             m_driver.Tap(static_cast<float>(step.fX), static_cast<float>(step.fY));
+            return Frame();
+        case FlowStepKind::Drag:
+            if (!WaitToTouch()) return false;
+            m_driver.Drag(static_cast<float>(step.fX), static_cast<float>(step.fY), static_cast<float>(step.fDX),
+                          static_cast<float>(step.fDY));
             return Frame();
         case FlowStepKind::Type: return TypeStep(step);
         case FlowStepKind::Erase: return Erase();
@@ -163,6 +166,13 @@ bool FlowPlayer::PlayAction(const FlowStep& step) {
             return Frame();
         default: return Fail("a step the player knows", "none");
     }
+}
+
+bool FlowPlayer::WaitToTouch() {
+    if (!WaitUntil([this] { return ReadyForTouch(); }, FlowScript::kDefaultWithin))
+        return m_bFailed ? false : Fail("the screen ready for a touch", "a loading page or a closing dialog");
+    DrawPendingScreen();
+    return true;
 }
 
 bool FlowPlayer::Launch(size_t nStepIndex) {

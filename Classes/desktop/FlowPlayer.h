@@ -61,6 +61,8 @@ private:
     bool NetworkBusy() const;
     // No transition, loading page, closing dialog or network work under way.
     bool ReadyForTouch() const;
+    // Waits until a touch at a design point can be made; false (a failure reported) when none could.
+    bool WaitToTouch();
 
     // ---- before a launch
     // The settings file the application reads, with the flow's settings up to nStepIndex.

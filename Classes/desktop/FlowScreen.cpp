@@ -71,8 +71,9 @@ bool PresentSectionTop(Menu* pList, float& fTop) {
     return true;
 }
 
+// Each drawn member with its cell and whether it is drawn in the present section.
 template <class TVisit>
-void ForEachDrawnMember(TVisit visit) {
+void ForEachDrawnCell(TVisit visit) {
     RollCallScene* pScene = FlowScreen::RollCall();
     Menu* pList = pScene ? pScene->GetListMenu() : nullptr;
     float fPresentTop = 0;
@@ -81,8 +82,13 @@ void ForEachDrawnMember(TVisit visit) {
         auto* pItem = dynamic_cast<MenuItemSprite*>(refChild.get());
         auto* pClient = pItem ? static_cast<RollCallClientData*>(pItem->userData()) : nullptr;
         if (!pClient) continue;
-        visit(*pClient, FlowScreen::CentreOf(pItem).y < fPresentTop);
+        visit(*pClient, pItem, FlowScreen::CentreOf(pItem).y < fPresentTop);
     }
+}
+
+template <class TVisit>
+void ForEachDrawnMember(TVisit visit) {
+    ForEachDrawnCell([&](const RollCallClientData& client, Node*, bool bPresent) { visit(client, bPresent); });
 }
 
 }  // namespace
@@ -155,6 +161,17 @@ FlowMemberPlace FlowScreen::MemberPlace(const std::string& strName) {
             ePlace = bPresent ? FlowMemberPlace::Present : FlowMemberPlace::Absent;
     });
     return ePlace;
+}
+
+bool FlowScreen::MemberInView(const std::string& strName) {
+    RollCallScene* pScene = RollCall();
+    if (!pScene || !pScene->GetListView()) return false;
+    const Rect shown = pScene->GetListView()->worldBoundingBox();
+    bool bInView = false;
+    ForEachDrawnCell([&](const RollCallClientData& client, Node* pCell, bool) {
+        if (client.m_strName == strName && shown.containsPoint(CentreOf(pCell))) bInView = true;
+    });
+    return bInView;
 }
 
 std::vector<FlowScreen::DrawnMember> FlowScreen::DrawnMembers() {

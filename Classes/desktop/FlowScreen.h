@@ -37,6 +37,8 @@ public:
 
     // Where the member of that name is drawn on the roll-call screen.
     static FlowMemberPlace MemberPlace(const std::string& strName);
+    // Whether the centre of that member's cell lies in the part of the list the screen shows.
+    static bool MemberInView(const std::string& strName);
     // The member ids drawn in the present section, with their beacons.
     struct DrawnMember {
         int nId;

@@ -159,6 +159,7 @@ public:
         if (strVerb == "beacons") return ReadBeacons(strError);
         if (strVerb == "setting") return ReadSetting(strError);
         if (strVerb == "tap") return ReadTap(strError);
+        if (strVerb == "drag") return ReadDrag(strError);
         if (strVerb == "type") return ReadText(FlowStepKind::Type, 1, "type takes one quoted text", strError);
         if (strVerb == "wait") return ReadDuration(FlowStepKind::Wait, strError);
         if (strVerb == "background") return ReadDuration(FlowStepKind::Background, strError);
@@ -268,6 +269,14 @@ private:
         return Fail(strError, "tap takes a quoted text, key KEY, tags T1/T2 or at X Y");
     }
 
+    bool ReadDrag(std::string& strError) {
+        m_step.eKind = FlowStepKind::Drag;
+        if (Count() != 5 || !ReadNumber(At(1), m_step.fX) || !ReadNumber(At(2), m_step.fY) ||
+            !ReadNumber(At(3), m_step.fDX) || !ReadNumber(At(4), m_step.fDY))
+            return Fail(strError, "drag takes a design point and how far the finger moves, such as 320 300 0 600");
+        return true;
+    }
+
     bool ReadExpect(std::string& strError) {
         if (Is(1, "screen")) {
             m_step.eKind = FlowStepKind::ExpectScreen;
@@ -294,7 +303,12 @@ private:
 
     bool ReadMember(std::string& strError) {
         m_step.eKind = FlowStepKind::ExpectMember;
-        const char* pszUsage = "expect member takes a quoted name and present, absent or missing";
+        const char* pszUsage = "expect member takes a quoted name and present, absent, missing or in view";
+        if (Count() == 5 && At(2).bQuoted && Is(3, "in") && Is(4, "view")) {
+            m_step.strArg = At(2).str;
+            m_step.ePlace = FlowMemberPlace::InView;
+            return true;
+        }
         if (Count() != 4 || !At(2).bQuoted || At(3).bQuoted) return Fail(strError, pszUsage);
         m_step.strArg = At(2).str;
         const std::string& strPlace = At(3).str;

@@ -17,6 +17,7 @@ enum class FlowStepKind {
     TapKey,
     TapTags,
     TapAt,
+    Drag,
     Type,
     Erase,
     Return,
@@ -40,7 +41,9 @@ enum class FlowStepKind {
 };
 
 // Where a member must be on the roll-call screen.
-enum class FlowMemberPlace { Present, Absent, Missing };
+// Where a member must be on the roll-call screen; InView: its cell lies in
+// the part of the list the screen shows.
+enum class FlowMemberPlace { Present, Absent, Missing, InView };
 
 struct FlowStep {
     FlowStepKind eKind = FlowStepKind::Launch;
@@ -49,7 +52,8 @@ struct FlowStep {
     std::string strArg;        // the text, key, name, path, setting key or JSON the step names
     std::string strValue;      // a setting's value (JSON text), a roll call's location
     std::vector<int> vecTags;  // tap tags
-    double fX = 0, fY = 0;     // tap at
+    double fX = 0, fY = 0;     // tap at, and where a drag starts
+    double fDX = 0, fDY = 0;   // how far a drag moves
     double fSeconds = 0;       // wait, background
     double fWithin = 10;       // an expectation's limit on the application's clock
     int nClass = 0, nPresent = 0, nAbsent = 0, nCount = 0;

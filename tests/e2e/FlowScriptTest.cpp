@@ -80,6 +80,22 @@ TEST_F(FlowScriptTest, ReadsEveryStepWithItsArguments) {
     EXPECT_EQ(m_script.FindStartAt(18), -1);  // the kill's line
 }
 
+TEST_F(FlowScriptTest, ReadsADragAndAMemberInView) {
+    std::string strError;
+    ASSERT_TRUE(Parse("launch\ndrag 320 300 0 -650.5\nexpect member \"洪俊宏\" in view within 2\n", strError))
+        << strError;
+    const std::vector<FlowStep>& steps = m_script.GetSteps();
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps[1].eKind, FlowStepKind::Drag);
+    EXPECT_DOUBLE_EQ(steps[1].fX, 320);
+    EXPECT_DOUBLE_EQ(steps[1].fY, 300);
+    EXPECT_DOUBLE_EQ(steps[1].fDX, 0);
+    EXPECT_DOUBLE_EQ(steps[1].fDY, -650.5);
+    EXPECT_EQ(steps[2].ePlace, FlowMemberPlace::InView);
+    EXPECT_EQ(steps[2].strArg, "洪俊宏");
+    EXPECT_DOUBLE_EQ(steps[2].fWithin, 2);
+}
+
 struct BadFlow {
     const char* pszFlow;
     const char* pszError;
@@ -93,6 +109,8 @@ const BadFlow kBadFlows[] = {
     {"launch\ntap \"a\\n\"\n", "flow t.flow:2: only \\\" and \\\\ may follow a backslash"},
     {"launch\ntap Login\n", "flow t.flow:2: tap takes a quoted text, key KEY, tags T1/T2 or at X Y"},
     {"launch\ntap at 10\n", "flow t.flow:2: tap at takes a design point"},
+    {"launch\ndrag 320 300 0\n", "flow t.flow:2: drag takes a design point and how far"},
+    {"launch\nexpect member \"A\" in sight\n", "flow t.flow:2: expect member takes a quoted name"},
     {"launch\ntap tags 1//2\n", "flow t.flow:2: tap tags takes whole numbers"},
     {"launch\nwait soon\n", "flow t.flow:2: wait takes seconds"},
     {"launch\nwait -1\n", "flow t.flow:2: wait takes seconds"},
