@@ -20,6 +20,7 @@
 #include "net/Network.h"
 #include "net/Reachability.h"
 #include "net/TlsTrust.h"
+#include "net/WebOnly.h"
 
 std::string PHP_URL_IP;
 std::string PHP_KEY;
@@ -133,6 +134,7 @@ bool phpPostURL(const char* pszUrl, const char* pszBody, std::string& strReply, 
     CURL* pHandle = pCurl.get();
     const std::string strUrl = pszUrl;
     TlsTrust::Apply(pHandle, strUrl);
+    WebOnly::Apply(pHandle);
     curl_easy_setopt(pHandle, CURLOPT_URL, pszUrl);
     if (pszBody && *pszBody) {
         curl_easy_setopt(pHandle, CURLOPT_POST, 1L);

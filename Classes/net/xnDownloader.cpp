@@ -9,6 +9,7 @@
 #include "net/CurlDebug.h"
 #include "net/CurlMulti.h"
 #include "net/TlsTrust.h"
+#include "net/WebOnly.h"
 
 namespace {
 
@@ -119,6 +120,7 @@ void xnDownloader::ReadList() {
 
     // The request queue's trust: system roots, the built-in root, the extra one.
     TlsTrust::Apply(pCurl, pData->m_strUrl);
+    WebOnly::Apply(pCurl);
     curl_easy_setopt(pCurl, CURLOPT_URL, pData->m_strUrl.c_str());
     curl_easy_setopt(pCurl, CURLOPT_POST, 0L);
     if (!pData->m_strBody.empty()) {

@@ -21,6 +21,7 @@
 #include "net/CurlMulti.h"
 #include "net/GzipInflater.h"
 #include "net/TlsTrust.h"
+#include "net/WebOnly.h"
 
 namespace {
 
@@ -299,7 +300,10 @@ bool xnPostUrl::Prepare(xnPostUrlData* pData) {
     return true;
 }
 
-void xnPostUrl::SetTls(xnPostUrlData* pData) { TlsTrust::Apply(pData->m_pCurl, pData->m_strUrl); }
+void xnPostUrl::SetTls(xnPostUrlData* pData) {
+    TlsTrust::Apply(pData->m_pCurl, pData->m_strUrl);
+    WebOnly::Apply(pData->m_pCurl);
+}
 
 void xnPostUrl::SetCookies(xnPostUrlData* pData) {
     if (pData->m_eCookies == XNPOST_COOKIES_SEND || pData->m_eCookies == XNPOST_COOKIES_BOTH)
