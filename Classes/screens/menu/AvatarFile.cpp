@@ -47,8 +47,11 @@ bool AvatarFile::IsPlainFileName(const std::string& strName) {
 }
 
 bool AvatarFile::PathFor(const std::string& strUrl, std::string& strPath) {
-    const size_t nSlash = strUrl.rfind('/');
-    const std::string strName = nSlash == std::string::npos ? strUrl : strUrl.substr(nSlash + 1);
+    // The name comes from the address's path alone: a server's query or
+    // fragment must not pick the file the picture is kept as.
+    const std::string strAddressPath = strUrl.substr(0, strUrl.find_first_of("?#"));
+    const size_t nSlash = strAddressPath.rfind('/');
+    const std::string strName = nSlash == std::string::npos ? strAddressPath : strAddressPath.substr(nSlash + 1);
     if (!IsPlainFileName(strName)) return false;
     strPath = Folder() + strName;
     return true;

@@ -17,8 +17,9 @@ public:
     static bool IsPlainFileName(const std::string& strName);
 
     // The file an address is kept as: the folder and the text after the last
-    // "/" (the whole address when it has none). False (and nothing set) when
-    // that text is no plain file name.
+    // "/" of the address's path, its query and fragment left out (the whole
+    // path when it has no "/"). False (and nothing set) when that text is no
+    // plain file name.
     static bool PathFor(const std::string& strUrl, std::string& strPath);
 
     // The bytes as a plain file at strPath, its folder made (or narrowed) for

@@ -62,6 +62,10 @@ TEST_F(AvatarFileTest, OnlyAPlainLastSegmentBecomesAFileInRes) {
         {"a backslash", "https://school.example/avatars/..\\face.png", nullptr},
         {"a zero", std::string("https://school.example/face.png\0.sh", 35), nullptr},
         {"one too long", "https://school.example/" + strLongest + "a", nullptr},
+        {"a query naming another file", "https://school.example/a/face.png?x=/../../UserData.db", "face.png"},
+        {"a query without a slash", "https://school.example/a/face.png?v=2", "face.png"},
+        {"a fragment", "https://school.example/a/face.png#top/x.db", "face.png"},
+        {"a query after an empty segment", "https://school.example/a/?UserData.db", nullptr},
     };
     for (const Case& c : kCases) {
         std::string strPath = "left over";
