@@ -141,4 +141,6 @@ bool InNetOnline() { return g_bOnlineMode && IsInternetReachable(); }
 
 void Logout() {
     if (GameData::Share()->m_bNetworkActive) phpLogout();
+    // Told or not, the session is over on this device: its cookie goes with it.
+    phpClearCookies();
 }

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 
 #include "engine/base/Clock.h"
@@ -191,6 +192,8 @@ void phpLogout() {
     std::string strReply;
     phpPostURL((PHP_URL_IP + "logout.php").c_str(), nullptr, strReply, true);
 }
+
+void phpClearCookies() { std::remove(phpCookiePath().c_str()); }
 
 int64_t phpGetTime() {
     if (!IsInternetReachable()) return engine::Clock::nowSeconds();

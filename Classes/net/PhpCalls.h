@@ -33,6 +33,8 @@ bool phpPostURL(const char* pszUrl, const char* pszBody, std::string& strReply, 
 int phpLogin(const char* pszLogin, const char* pszPassword, int& nUin);
 // Tells the server the session ends; the reply is not looked at.
 void phpLogout();
+// Empties the cookie jar: a session that ended leaves no cookie behind.
+void phpClearCookies();
 // Server time in seconds since 1970; the device's own time when there is no
 // network connection; -1 when the request or its reply fails.
 int64_t phpGetTime();

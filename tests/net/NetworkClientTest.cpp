@@ -5,6 +5,8 @@
 #include <fstream>
 
 #include "ApiTestFixture.h"
+#include "net/PhpCalls.h"
+#include "support/TestFiles.h"
 #include "net/xnPostUrl.h"
 #include "engine/scene/Director.h"
 
@@ -283,11 +285,27 @@ TEST_F(NetworkClient, LogoutTellsTheServerOnlyWhenTheLoginFoundANetwork) {
     GameData::Share()->m_bNetworkActive = false;
     Logout();
     EXPECT_EQ(RequestCount("/qorpublic/velumix/logout.php"), 0u);
+    ASSERT_EQ(phpLogin("teacher01", "qor2024", nUin), 0);  // that logout ended the session's jar too
     GameData::Share()->m_bNetworkActive = true;
     Logout();
     Json::Value request = OnlyRequest("/qorpublic/velumix/logout.php");
     EXPECT_EQ(request["method"].asString(), "GET");
     EXPECT_EQ(request["session_user"].asInt(), 7) << "the session's cookie went with it";
+}
+
+TEST_F(NetworkClient, LogoutLeavesNoSessionCookieInTheJarWithOrWithoutANetwork) {
+    for (bool bNetwork : {true, false}) {
+        SCOPED_TRACE(bNetwork ? "network" : "no network");
+        int nUin = 0;
+        ASSERT_EQ(phpLogin("teacher01", "qor2024", nUin), 0);
+        ASSERT_NE(testfiles::ReadText(phpCookiePath()).find("QTSESSION"), std::string::npos);
+        GameData::Share()->m_bNetworkActive = bNetwork;
+        Logout();
+        EXPECT_EQ(testfiles::ReadText(phpCookiePath()).find("QTSESSION"), std::string::npos);
+    }
+    int nUin = 0;
+    ASSERT_EQ(phpLogin("teacher01", "qor2024", nUin), 0) << "the next login makes its jar again";
+    EXPECT_NE(testfiles::ReadText(phpCookiePath()).find("QTSESSION"), std::string::npos);
 }
 
 }  // namespace
