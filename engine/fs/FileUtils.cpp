@@ -1,6 +1,9 @@
 #include "engine/fs/FileUtils.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -85,7 +88,7 @@ void FileUtils::setWritablePath(const std::string& directory) {
 
 const std::string& FileUtils::writablePath() const {
     if (m_writablePathCreated) return m_writablePath;
-    m_writablePathCreated = createDirectory(m_writablePath);
+    m_writablePathCreated = createPrivateDirectory(m_writablePath);
     if (!m_writablePathCreated)
         logWarningOnce("writable:" + m_writablePath, "cannot create the writable directory " + m_writablePath);
     return m_writablePath;
@@ -227,6 +230,16 @@ bool FileUtils::createDirectory(const std::string& path) {
     if (path.empty()) return false;
     std::error_code error;
     std::filesystem::create_directories(path, error);
+    return isDirectoryOnDisk(path);
+}
+
+bool FileUtils::createPrivateDirectory(const std::string& path) {
+    if (path.empty()) return false;
+    const std::filesystem::path folder = std::filesystem::path(path).lexically_normal();
+    const std::filesystem::path parent = (folder.has_filename() ? folder : folder.parent_path()).parent_path();
+    if (!parent.empty() && !createDirectory(parent.string())) return false;
+    // Made with its mode at once, so there is no moment in which others may enter.
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
     return isDirectoryOnDisk(path);
 }
 

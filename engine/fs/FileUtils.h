@@ -59,6 +59,9 @@ public:
     static std::optional<Bytes> readFileOnDisk(const std::string& path);
     static bool writeFileOnDisk(const std::string& path, const Bytes& data);
     static bool createDirectory(const std::string& path);  // with parents
+    // The same, the last folder made for the user alone (0700, whatever the
+    // umask); one that exists already is left as it is.
+    static bool createPrivateDirectory(const std::string& path);
     static bool isDirectoryOnDisk(const std::string& path);
 
     // Back to the state at process start (tests).

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <stdlib.h>
 
@@ -53,6 +54,15 @@ protected:
     FileUtils& files = FileUtils::instance();
     std::string m_root;
 };
+
+TEST_F(FileUtilsTest, TheWritableDirectoryIsMadeForTheUserAloneWhateverTheUmask) {
+    const mode_t previous = umask(0);
+    files.setWritablePath(m_root + "data/app");
+    umask(previous);
+    EXPECT_EQ(files.writablePath(), m_root + "data/app/");
+    EXPECT_EQ(fs::status(m_root + "data/app").permissions(), fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_directory(m_root + "data")) << "its parents are made as usual";
+}
 
 TEST_F(FileUtilsTest, ArchiveEntryIsPreferredToTheSameFileOnDisk) {
     writeFile("logo.png", "disk");

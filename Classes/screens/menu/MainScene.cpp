@@ -9,6 +9,7 @@
 #include "core/GameData.h"
 #include "core/LocalizedString.h"
 #include "core/Pictures.h"
+#include "core/PrivateFiles.h"
 #include "engine/fs/FileUtils.h"
 #include "engine/nodes/Label.h"
 #include "engine/notify/NotificationCenter.h"
@@ -120,10 +121,8 @@ bool MainScene::init() {
     return true;
 }
 
-void MainScene::MakeResFolder() {
-    const std::string strFolder = AvatarFile::Folder();
-    if (!FileUtils::isDirectoryOnDisk(strFolder)) FileUtils::createDirectory(strFolder);
-}
+// For the user alone, as the avatar's save makes it: the umask has no say.
+void MainScene::MakeResFolder() { MakePrivateDirectory(AvatarFile::Folder()); }
 
 // ---------------------------------------------------------------- layout
 

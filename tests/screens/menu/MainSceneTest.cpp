@@ -6,6 +6,7 @@
 // first.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -202,11 +203,14 @@ TEST_F(MainSceneTest, BuildingSetsTheStageTheServerTypeAndTheResFolder) {
     config["server_type"] = 2;
     ASSERT_TRUE(m_pServer->SetConfig(config));
     ASSERT_FALSE(fs::exists(m_strDir + "res"));
+    const mode_t nUmask = umask(0);  // what a folder made with the default mode would then get: 0777
     Open();
+    umask(nUmask);
     EXPECT_EQ(MainScene::m_pMainScene, m_pMenu);
     EXPECT_EQ(GameData::Share()->m_nStage, 2);
     EXPECT_EQ(GameData::Share()->m_nServerType, 2);
     EXPECT_TRUE(fs::is_directory(m_strDir + "res"));
+    EXPECT_EQ(fs::status(m_strDir + "res").permissions(), fs::perms::owner_all) << "the teacher's pictures, 0700";
     EXPECT_EQ(m_pServer->Requests("/qorpublic/velumix/getservertype.php").size(), 1u);
     Close();
     EXPECT_EQ(MainScene::m_pMainScene, nullptr);
