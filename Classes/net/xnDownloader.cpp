@@ -17,7 +17,7 @@ const int32_t kFirstCapacity = 16384;
 const long kConnectSeconds = 30;
 const long kTotalSeconds = 1800;
 // Slower than this many bytes a second over the window is a stalled transfer.
-const long long kLowSpeedBytes = 1;
+const long long kLowSpeedBytes = 1024;
 const long long kLowSpeedSeconds = 30;
 const int64_t kDefaultMaxBytes = 33554432;  // 32 MiB
 // Sizes are 32-bit: whatever the settings say, a file stays below 2 GiB.

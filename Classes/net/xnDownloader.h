@@ -12,9 +12,9 @@
 // fails like a transfer error.
 //
 // A file fails as soon as it arrives slower than "download_low_speed_bytes"
-// bytes a second (default 1) over "download_low_speed_seconds" (default 30),
-// so a server that stalls, drips its headers or never ends its body cannot
-// hold the caller until the total time-out of 1800 s.
+// bytes a second (default 1024) over "download_low_speed_seconds" (default 30),
+// so a server that stalls, drips its headers, trickles or never ends its body
+// cannot hold the caller until the total time-out of 1800 s.
 #pragma once
 
 #include <curl/curl.h>

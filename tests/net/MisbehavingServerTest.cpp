@@ -27,8 +27,10 @@ void PrintTo(const Misbehaviour& m, std::ostream* os) { *os << m.pszName; }
 // Every hold ends after 20 s at the latest, or when the client gives up.
 const Misbehaviour kMisbehaviours[] = {
     {"HeadersThatNeverEnd", R"("mode":"drip_headers","pause":0.5,"seconds":20)", true},
-    // One byte every 3 s: slower than the downloader's floor of 1 byte a second.
+    // One byte every 3 s: slower than the downloader's floor of 1 KiB a second.
     {"AChunkedBodyThatNeverEnds", R"("mode":"endless_chunked","pause":3,"seconds":20)", true},
+    // A few bytes twice a second: more than a byte a second, still a trickle.
+    {"ATrickleOfAFewBytesASecond", R"("mode":"endless_chunked","pause":0.5,"seconds":20)", true},
     {"SilenceAfterTheRequest", R"("mode":"silence","seconds":20)", true},
     {"AMebibyteHeaderLine", R"("mode":"huge_header")", true},
     {"ABadChunkSize", R"("mode":"bad_chunk")", true},
