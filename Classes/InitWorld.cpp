@@ -11,6 +11,7 @@
 #include "engine/action/Actions.h"
 #include "engine/fs/FileUtils.h"
 #include "engine/scene/Director.h"
+#include "net/CacheKeys.h"
 #include "net/PhpCalls.h"
 #include "screens/login/LoginScene.h"
 
@@ -82,6 +83,8 @@ void InitWorld::menuCallbackNext(Ref* /*pSender*/) {
     GameData::Create();
     GameData* pData = GameData::Share();
     pData->LoadSetting();
+    // Caches an earlier installation named by a password's MD5 go at once.
+    DropLegacyLoginCaches(pData->m_strAccountName.c_str(), pData->m_strAccountLogin.c_str());
     LocalizedString::Create(-1);
     ChooseLanguageDirectory(pData->m_nLanguage);
     SetUpdateServer(pData->m_nServerType);

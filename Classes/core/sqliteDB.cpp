@@ -22,6 +22,8 @@ constexpr const char* kCreateTable = "create table valDB (val_name text primary 
 constexpr const char* kSelect = "select val_name, val from valDB where val_name = ?1";
 constexpr const char* kReplace = "insert or replace into valDB (val_name, val) values (?1, ?2)";
 constexpr const char* kDelete = "delete from valDB where val_name = ?1";
+constexpr const char* kKeysWithPrefix =
+    "select val_name from valDB where substr(val_name, 1, length(?1)) = ?1 order by val_name";
 
 sqlite3_stmt* Prepare(sqlite3* pDB, const char* pszSql) {
     sqlite3_stmt* pStmt = nullptr;
@@ -213,6 +215,21 @@ double sqliteDB::getDoubleForKey(const char* pszKey, double dDefault) {
 }
 
 void sqliteDB::setDoubleForKey(const char* pszKey, double dValue) { setStringForKey(pszKey, EncodeDouble(dValue)); }
+
+std::vector<std::string> sqliteDB::KeysWithPrefix(const std::string& strPrefix) {
+    std::vector<std::string> vecKeys;
+    if (!m_bOpen) return vecKeys;
+    // The prefix is bound, and compared by bytes: no pattern characters.
+    sqlite3_stmt* pStmt = Prepare(m_pDB, kKeysWithPrefix);
+    if (!pStmt) return vecKeys;
+    if (sqlite3_bind_text(pStmt, 1, strPrefix.data(), static_cast<int>(strPrefix.size()), SQLITE_STATIC) == SQLITE_OK)
+        while (sqlite3_step(pStmt) == SQLITE_ROW) {
+            const char* pszKey = reinterpret_cast<const char*>(sqlite3_column_text(pStmt, 0));
+            vecKeys.emplace_back(pszKey ? pszKey : "", static_cast<size_t>(sqlite3_column_bytes(pStmt, 0)));
+        }
+    sqlite3_finalize(pStmt);
+    return vecKeys;
+}
 
 bool sqliteDB::Compact() {
     // VACUUM cannot run inside a transaction.

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -72,6 +73,9 @@ public:
     // and the write hook, so rewriting a set of keys this way stores and fails
     // exactly as writing them all would, without rewriting unchanged rows.
     void keepStringForKey(const char* pszKey, const std::string& strValue);
+
+    // Every key that begins with the prefix, in key order.
+    std::vector<std::string> KeysWithPrefix(const std::string& strPrefix);
 
     // Rewrites the file without free space, so nothing deleted before secure
     // delete was on (an earlier installation's file) stays in it. Not inside

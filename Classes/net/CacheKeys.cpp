@@ -3,6 +3,8 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <cctype>
+
 #include "core/sqliteDB.h"
 #include "net/Md5.h"
 
@@ -73,6 +75,37 @@ bool MoveLegacyLoginCache(const char* pszLogin, const char* pszPassword, const s
     // free space older writes left without it.
     pDB->Compact();
     return bMoved;
+}
+
+bool IsLegacyLoginKey(const std::string& strKey) {
+    static const std::string kPrefix = "user_";
+    if (strKey.compare(0, kPrefix.size(), kPrefix) != 0) return false;
+    size_t nHex = 0;
+    for (size_t i = strKey.size(); i > kPrefix.size() && std::isxdigit(static_cast<unsigned char>(strKey[i - 1])) &&
+                                   !std::isupper(static_cast<unsigned char>(strKey[i - 1]));
+         --i)
+        ++nHex;
+    return nHex >= 32 && nHex < 64;
+}
+
+int DropLegacyLoginCaches(const char* pszLogin, const char* pszPassword) {
+    sqliteDB* pDB = sqliteDB::Share();
+    // The remembered login's cache first: its current key costs a slow
+    // digest, so it is made only when there is something to move.
+    if (pszLogin && *pszLogin && !pDB->getStringForKey(GetLegacyLoginKey(pszLogin, pszPassword).c_str()).empty())
+        MoveLegacyLoginCache(pszLogin, pszPassword, GetLoginKey(pszLogin, pszPassword));
+    int nDropped = 0;
+    {
+        sqliteDB::Batch batch(pDB);
+        for (const std::string& strKey : pDB->KeysWithPrefix("user_")) {
+            if (!IsLegacyLoginKey(strKey)) continue;
+            pDB->removeKey(strKey.c_str());
+            ++nDropped;
+        }
+        if (!batch.IsGood()) nDropped = 0;
+    }
+    if (nDropped > 0) pDB->Compact();
+    return nDropped;
 }
 
 std::string GetUserinfoKey(const char* pszId) { return "userinfo_" + Text(pszId); }

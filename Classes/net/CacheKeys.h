@@ -27,6 +27,16 @@ std::string GetLegacyLoginKey(const char* pszLogin, const char* pszPassword);
 // nowhere in the file. Nothing happens when there is no such row. True when
 // a row was moved.
 bool MoveLegacyLoginCache(const char* pszLogin, const char* pszPassword, const std::string& strKey);
+// Whether the key is one an earlier installation made ("user_", a name, then
+// 32 to 63 lowercase hexadecimal digits at its end; a current key ends in 64
+// or more).
+bool IsLegacyLoginKey(const std::string& strKey);
+// Every login cache an earlier installation kept: the one of the remembered
+// name and password (when given) moves to its current key, all others are
+// deleted, since their names are passwords the account login takes and the
+// next online login makes the cache again; then the store is compacted, so
+// none of them lingers in the file. Returns how many rows were deleted.
+int DropLegacyLoginCaches(const char* pszLogin, const char* pszPassword);
 
 std::string GetUserinfoKey(const char* pszId);
 std::string GetUserSchoolinfoKey(const char* pszToken);

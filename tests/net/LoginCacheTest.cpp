@@ -172,6 +172,34 @@ TEST_F(LoginCache, AnEarlierInstallationsCacheMovesOnceAndLeavesNoTraceInTheFile
     EXPECT_EQ(RequestCount(), 0u);
 }
 
+// What an earlier installation may have left: the cache of the remembered
+// login, one made with a password since changed, one of another account.
+TEST_F(LoginCache, AtStartEveryOldCacheThatCannotMoveIsDeletedAndLeavesNoTraceInTheFile) {
+    const std::string strRemembered = GetLegacyLoginKey(kLogin, kPassword);
+    const std::string strChanged = GetLegacyLoginKey(kLogin, "qor2023");
+    const std::string strOther = GetLegacyLoginKey("teacher02", "spring-2023");
+    const std::string strCurrent = GetLoginKey("teacher03", "autumn");
+    const std::string strReply = R"({"success":true,"userid":"7","role":"1","loginname":"teacher01"})";
+    sqliteDB* pDB = sqliteDB::Share();
+    for (const std::string& strKey : {strRemembered, strChanged, strOther, strCurrent})
+        pDB->setStringForKey(strKey.c_str(), strReply);
+    for (const char* pszKey : {"userinfo_7", "user_", "user_ab"}) pDB->setStringForKey(pszKey, "kept");
+    const std::vector<std::string> vecOldDigests = {MD5Hex(kPassword), MD5Hex("qor2023"), MD5Hex("spring-2023")};
+
+    EXPECT_EQ(DropLegacyLoginCaches(kLogin, kPassword), 2) << "the changed password's and the other account's";
+    EXPECT_EQ(testfiles::RawValue(DbPath(), GetLoginKey(kLogin, kPassword)), strReply) << "moved";
+    for (const std::string& strKey : {strRemembered, strChanged, strOther})
+        EXPECT_EQ(testfiles::RawValue(DbPath(), strKey), std::nullopt) << strKey;
+    EXPECT_EQ(testfiles::RawValue(DbPath(), strCurrent), strReply) << "a current key stays";
+    for (const char* pszKey : {"userinfo_7", "user_", "user_ab"})
+        EXPECT_EQ(testfiles::RawValue(DbPath(), pszKey), "kept") << pszKey;
+    sqliteDB::Destroy();
+    const std::string strFile = ReadBytes(DbPath());
+    for (const std::string& strDigest : vecOldDigests)
+        EXPECT_EQ(strFile.find(strDigest), std::string::npos) << "compacted: no old key in the free space";
+    EXPECT_EQ(DropLegacyLoginCaches(kLogin, kPassword), 0) << "nothing left to do at the next start";
+}
+
 TEST_F(LoginCache, AfterEveryKindOfLoginNoDataFileHoldsThePasswordItsBase64OrItsMd5) {
     LogUtil::getInstance()->setEnable(true);  // the logs land in the data directory too
     LogUtil::getInstance()->setLevelCtrl(LEVEL_NONE);

@@ -18,6 +18,7 @@
 #include "core/LogUtil.h"
 #include "core/Music.h"
 #include "core/sqliteDB.h"
+#include "net/CacheKeys.h"
 #include "engine/backend/HeadlessBackend.h"
 #include "engine/base/Clock.h"
 #include "engine/fs/FileUtils.h"
@@ -133,6 +134,15 @@ TEST_F(StartupTest, TheSavedLanguagePicksTheDataDirectoryButNotTheTable) {
     EXPECT_TRUE(Searches("Data/EN/"));
     EXPECT_FALSE(Searches("Data/TC/"));
     EXPECT_STREQ(LocalizedString::Share()->GetResourcesPath(), "TC");
+}
+
+TEST_F(StartupTest, AnEarlierInstallationsLoginCachesAreGoneOnceTheServicesAreUp) {
+    const std::string strOld = GetLegacyLoginKey("teacher02", "spring-2023");
+    sqliteDB::Share()->setStringForKey(strOld.c_str(), "{\"success\":true}");
+    sqliteDB::Destroy();
+    Launch();
+    m_backend.advance(1.4);
+    EXPECT_EQ(sqliteDB::Share()->getStringForKey(strOld.c_str()), "");
 }
 
 TEST_F(StartupTest, AnUpdateArchiveInTheWritableDirectoryWins) {
