@@ -27,6 +27,7 @@
 #include "net_support/StandInServer.h"
 #include "screens/ServerScreenTest.h"
 #include "screens/settings/SettingScene.h"
+#include "screens/settings/TouristSaveNotice.h"
 #include "screens/settings/TouristSettings.h"
 #include "support/TestFiles.h"
 #include "widgets/CCAlert.h"
@@ -418,6 +419,10 @@ protected:
     void SetUp() override {
         ServerScreenTest::SetUp();
         m_pRollCall = m_world.Run(Scene::create());
+    }
+    void TearDown() override {
+        ServerScreenTest::TearDown();
+        TouristSaveNotice::Destroy();  // a save may still have been waited for
     }
 
     static void NextAnswer(const char* pszPath, const std::string& strBody) {
@@ -1227,7 +1232,9 @@ TEST_F(SettingSceneTest, TheBackKeyAndTheBackButtonGoBackToTheRollCallScreenOnce
     EXPECT_FALSE(Director::instance().hasEnded());
 }
 
-TEST_F(SettingSceneTest, ALateReplyAfterLeavingFindsNobody) {
+// The server keeps a save whose reply comes after the teacher went back, so
+// the roll-call screen must hear of it all the same.
+TEST_F(SettingSceneTest, ASaveAnsweredAfterLeavingStillTellsTheRollCallScreenOnce) {
     UpdateCounter updates;
     S* pScene = OpenAndWait();
     ASSERT_TRUE(Server().SetFault(R"({"path":"/api/api2/setTouristInfo","mode":"delay","seconds":0.5})"));
@@ -1236,8 +1243,10 @@ TEST_F(SettingSceneTest, ALateReplyAfterLeavingFindsNobody) {
     TapButton(pScene, 0);  // the back button stands above the loading page
     Backend().step(2);
     EXPECT_EQ(S::getInstance(), nullptr);
+    EXPECT_EQ(updates.Count(), 0) << "not before the server has answered";
     ASSERT_TRUE(nettest::StepFramesUntil(Backend(), [] { return Network::getInstance()->isStop(); }));
-    EXPECT_EQ(updates.Count(), 0) << "nobody was left to tell";
+    EXPECT_EQ(updates.Count(), 1);
+    EXPECT_TRUE(updates.AllWithoutObject());
     EXPECT_EQ(Director::instance().runningScene(), m_pRollCall);
 }
 
