@@ -68,7 +68,7 @@ TEST_F(TouristSettingsTest, TheBoxesOfAMemberOutOfTheRollCallsShowTheGreyNotInUs
         {"NotInUse", 1, "王小明", "素食 Vegetarian", true, m_strNoUse, m_strNoUse},
         {"OnlyOneTakesAMemberOut", 2, "王小明", "", false, "王小明", ""},
         {"NegativeIsInUse", -1, "", "素食", false, "", "素食"},
-        {"LongTextsCutInUse", 0, strLong, strLong, false, Repeat("長", 100), Repeat("長", 100)},
+        {"LongTextsWholeInUse", 0, strLong, strLong, false, strLong, strLong},
         {"LongTextsHiddenNotInUse", 1, strLong, strLong, true, m_strNoUse, m_strNoUse},
         {"EmptyTextsNotInUse", 1, "", "", true, m_strNoUse, m_strNoUse},
     };
