@@ -112,6 +112,9 @@ void RollCallModel::Observe() {
 void RollCallModel::SetGroupID(int nClassId, std::string strName) {
     m_nClassId = nClassId;
     m_strGroupName = std::move(strName);
+    // A class given afresh is a roll call of its own: no marks carry over.
+    ReleaseClients();
+    m_mapMarks.clear();
     LoadData();
     m_pOwner->RedrawList();
 }
@@ -128,6 +131,7 @@ void RollCallModel::LoadData() {
 
 void RollCallModel::ReleaseClients() {
     KeepHearings();
+    KeepMarks();
     m_vecClients.clear();
     RebuildIndexes();
 }
@@ -153,6 +157,43 @@ void RollCallModel::RestoreHearing(RollCallClientData& client) const {
     // that were heard since the reload.
     client.m_hearing.m_bHeard = client.m_hearing.m_bHeard || it->second.m_bHeard;
     client.m_hearing.m_nLastNear = std::max(client.m_hearing.m_nLastNear, it->second.m_nLastNear);
+}
+
+// The teacher's marks survive a reload of the class for every member that is
+// still in it and in use: the settings saved in between change names and
+// remarks, not who the teacher has counted or locked. A member without marks
+// leaves alone what is kept for it: a reload that never got its student list
+// placed nobody, and those marks still wait for theirs.
+void RollCallModel::KeepMarks() {
+    for (const auto& pClient : m_vecClients) {
+        if (!pClient->m_bManual && !pClient->m_bLocked) continue;
+        m_mapMarks[pClient->m_nId] = {pClient->m_nState, pClient->m_bManual, pClient->m_bLocked};
+    }
+}
+
+// Called once the tourist list is read, so coming back into use later starts
+// without marks.
+void RollCallModel::ForgetMarksOfLeavers() {
+    for (auto it = m_mapMarks.begin(); it != m_mapMarks.end();) {
+        if (GetClientById(it->first))
+            ++it;
+        else
+            it = m_mapMarks.erase(it);
+    }
+}
+
+// After the student list, which places every member it names as absent and
+// not set by hand. Each kept mark is used up: a later student list without a
+// reload places the members afresh, as it always has.
+void RollCallModel::RestoreMarks() {
+    for (const auto& pClient : m_vecClients) {
+        auto it = m_mapMarks.find(pClient->m_nId);
+        if (it == m_mapMarks.end()) continue;
+        pClient->m_nState = it->second.nState;
+        pClient->m_bManual = it->second.bManual;
+        pClient->m_bLocked = it->second.bLocked;
+        m_mapMarks.erase(it);
+    }
 }
 
 void RollCallModel::RebuildIndexes() {
@@ -188,6 +229,7 @@ void RollCallModel::onGetTouristInfoByClassId(const char* pszReply) {
         for (unsigned i = 0; const Json::Value* pTourist = ElementBeforeNull(*pTourists, i); ++i) ReadTourist(*pTourist);
     }
     RemoveDropped();
+    ForgetMarksOfLeavers();
     // The loading page stays up until the student list is in.
     if (Network* pNetwork = Network::getInstance())
         pNetwork->PostGetStudentListByClassId(m_nClassId);
@@ -230,6 +272,7 @@ void RollCallModel::onGetStuListByClassId(const char* pszReply) {
     if (pszReply && JsonUtil::ParseText(pszReply, root) && root.isArray()) {
         sqliteDB::Share()->setStringForKey(GetStuByClassKey(int2str(m_nClassId).c_str()).c_str(), pszReply);
         for (unsigned i = 0; const Json::Value* pStudent = ElementBeforeNull(root, i); ++i) ReadStudent(*pStudent);
+        RestoreMarks();
         RebuildIndexes();  // beacon ids changed
         m_pOwner->RedrawList();
     } else {

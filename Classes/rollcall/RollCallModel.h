@@ -115,10 +115,22 @@ private:
         int nDis;
     };
 
+    // What the teacher set on a member by hand: its state with the manual
+    // flag, and the lock.
+    struct TeacherMarks {
+        int32_t nState;
+        bool bManual;
+        bool bLocked;
+    };
+
     void Observe();
     void ReleaseClients();
     void KeepHearings();
     void RestoreHearing(RollCallClientData& client) const;
+    void KeepMarks();
+    // A member out of the class or out of use leaves its marks behind.
+    void ForgetMarksOfLeavers();
+    void RestoreMarks();
     // Rebuilds both lookups from the list in list order, so each key maps to
     // its first member; drops a selection that left the list and the
     // remembered detections, which point into the list.
@@ -159,6 +171,9 @@ private:
     // What was heard of each beacon (lower case) before the class was last
     // loaded again.
     std::unordered_map<std::string, stBeaconHearing> m_mapHearings;
+    // What the teacher set on each member (by id) before the class was loaded
+    // again, until the new student list has placed the members.
+    std::unordered_map<int, TeacherMarks> m_mapMarks;
 
     std::string m_strLastDetections;  // the text the matches were parsed from
     uint64_t m_nPumpDetections = 0;   // or the version of the pump's list they were taken from

@@ -37,6 +37,23 @@ void popLastCodePoint(std::string& s) {
 
 bool isLineBreak(const std::string& codePoint) { return codePoint == "\n" || codePoint == "\r"; }
 
+// The first `limit` code points of s, or all of it.
+std::string firstCodePoints(const std::string& s, size_t limit) {
+    size_t end = 0;
+    for (size_t count = 0; end < s.size() && count < limit; ++count) end = nextCodePointStart(s, end);
+    return s.substr(0, end);
+}
+
+// The last `limit` code points of s, or all of it.
+std::string lastCodePoints(const std::string& s, size_t limit) {
+    size_t start = s.size();
+    for (size_t count = 0; start > 0 && count < limit; ++count) {
+        --start;
+        while (start > 0 && isContinuationByte(s[start])) --start;
+    }
+    return s.substr(start);
+}
+
 }  // namespace
 
 EditBox* EditBox::create(Size size, Scale9Sprite* background) { return Factory::make<EditBox>(size, background); }
@@ -113,7 +130,7 @@ void EditBox::setPlaceholderFontColor(Color3B color) {
 void EditBox::setContentSize(Size size) {
     Node::setContentSize(size);
     if (m_background) m_background->setPreferredSize(size);
-    placeLabelAndCaret();
+    refreshDisplay();  // the width decides how much of the text is drawn
 }
 
 void EditBox::setInputFlag(EditBoxInputFlag flags) {
@@ -138,11 +155,22 @@ void EditBox::rebuildLabel() {
     refreshDisplay();
 }
 
+// Characters the fonts draw are wider than an eighth of their size, save
+// those that draw nothing or next to nothing (marks, joiners, hair spaces).
+size_t EditBox::drawnCharacterLimit() const {
+    const float room = std::max(0.0f, contentSize().width - 2 * kPadding - kCaretWidth);
+    return static_cast<size_t>(room * 8 / std::max(1.0f, m_fontSize)) + 1;
+}
+
 std::string EditBox::displayedText() const {
     if (m_text.empty()) return m_placeholder;
-    if (!hasFlag(m_inputFlag, EditBoxInputFlag::Password)) return m_text;
+    // What lies past the box's edge is not drawn, so a text of any length
+    // costs no more than a full box: its start at rest, its end while typing.
+    const size_t limit = drawnCharacterLimit();
+    std::string shown = m_editing ? lastCodePoints(m_text, limit) : firstCodePoints(m_text, limit);
+    if (!hasFlag(m_inputFlag, EditBoxInputFlag::Password)) return shown;
     std::string bullets;
-    for (size_t i = codePointCount(m_text); i > 0; --i) bullets += kPasswordBullet;
+    for (size_t i = codePointCount(shown); i > 0; --i) bullets += kPasswordBullet;
     return bullets;
 }
 
@@ -212,7 +240,7 @@ void EditBox::beginEditing() {
     if (TextInput::instance().focused() != this) return;
     m_editing = true;
     blinkCaret(true);
-    placeLabelAndCaret();
+    refreshDisplay();  // the end of the text comes into view
     if (m_delegate) m_delegate->editBoxEditingDidBegin(this);
 }
 
@@ -221,7 +249,7 @@ bool EditBox::finishEditing() {
     m_editing = false;
     TextInput::instance().release(this);
     blinkCaret(false);
-    placeLabelAndCaret();
+    refreshDisplay();  // its start again
     return true;
 }
 

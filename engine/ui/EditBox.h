@@ -5,6 +5,10 @@
 // Editing ends on return, when another widget takes the focus, when a touch
 // reaches the box from outside it, or when it is disabled. Leaving the stage
 // drops the focus silently: the owner may already be going away.
+//
+// The box holds its whole text and every keystroke edits the whole, however
+// long; it draws only as much as its width can show: the start at rest, the
+// end while editing.
 
 #include <optional>
 #include <string>
@@ -114,6 +118,8 @@ private:
     bool finishEditing();  // false when it was not editing
     void notifyTextChanged();
     void refreshDisplay();
+    // The most characters of the text the box draws.
+    size_t drawnCharacterLimit() const;
     std::string displayedText() const;
     void rebuildLabel();
     void placeLabelAndCaret();

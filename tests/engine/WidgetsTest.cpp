@@ -231,6 +231,40 @@ TEST_F(EditBoxWidget, PasswordsKeepTheRealTextAndShowOneBulletPerCharacter) {
     EXPECT_EQ(labelOf(box)->string(), "•••");
 }
 
+// A text far longer than the box: the box holds all of it and edits the
+// whole, but draws only what it can show, the start at rest and the end while
+// typing, so a huge text costs no more than a full box.
+TEST_F(EditBoxWidget, ALongTextIsHeldWholeButDrawnOnlyAsFarAsTheBoxShowsIt) {
+    EditBox* box = addBox();
+    box->setMaxLength(20);
+    std::string text = "Start";
+    for (int i = 0; i < 10000; ++i) text += "點";
+    text += "End";
+    box->setText(text);
+    ASSERT_NE(labelOf(box), nullptr);
+    const std::string atRest = labelOf(box)->string();
+    EXPECT_LT(atRest.size(), 1000u);
+    EXPECT_EQ(text.compare(0, atRest.size(), atRest), 0) << "its start";
+    EXPECT_GT(labelOf(box)->contentSize().width, 300) << "still more than the box shows";
+
+    backend.tap(Vec2(320, 500));
+    ASSERT_TRUE(box->isEditing());
+    const std::string whileTyping = labelOf(box)->string();
+    EXPECT_LT(whileTyping.size(), 1000u);
+    ASSERT_LE(whileTyping.size(), text.size());
+    EXPECT_EQ(text.compare(text.size() - whileTyping.size(), whileTyping.size(), whileTyping), 0) << "its end";
+    EXPECT_GT(labelOf(box)->contentSize().width, 300);
+
+    backend.typeText("x");
+    EXPECT_EQ(box->text(), text) << "past the maximum length nothing is added";
+    backend.pressBackspace();
+    EXPECT_EQ(box->text(), text.substr(0, text.size() - 1)) << "one character of the whole text";
+    EXPECT_EQ(log.events, (std::vector<std::string>{"begin", "changed " + text.substr(0, text.size() - 1)}));
+
+    backend.tap(Vec2(320, 100));
+    EXPECT_EQ(labelOf(box)->string(), atRest) << "the start again once typing ends";
+}
+
 TEST_F(EditBoxWidget, ThePlaceholderShowsWhileTheBoxIsEmpty) {
     EditBox* box = addBox();
     box->setPlaceHolder("Name");

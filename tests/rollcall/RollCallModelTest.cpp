@@ -280,17 +280,84 @@ TEST_F(RollCallModelTest, MalformedMembersAreReadWithDefaultsAndTheStoredReplyLo
     EXPECT_EQ(m_owner.m_vecAlerts.size(), 0u);
 }
 
-TEST_F(RollCallModelTest, ReloadingReleasesEveryMemberAndClearsManualAndLocked) {
-    LoadThree();
-    m_pModel->menuCallbackViewClient(101);  // present by hand
-    m_pModel->menuCallbackLock();
-    ASSERT_TRUE(Client(101).m_bLocked);
-    m_pModel->LoadData();
-    EXPECT_THAT(Ids(), ElementsAre(101, 102, 103));
-    EXPECT_FALSE(Client(101).m_bManual);
-    EXPECT_FALSE(Client(101).m_bLocked);
-    EXPECT_EQ(Client(101).m_nState, ROLLCALL_STATE_ABSENT);
-    EXPECT_EQ(m_pModel->GetSelected(), nullptr);
+// What a member shows after the reloads of a case: its state, whether it was
+// set by hand and whether it is locked.
+struct Marks {
+    int nId;
+    int nState;
+    bool bManual;
+    bool bLocked;
+};
+
+// Before the reloads: 102 heard near, 101 tapped present, both locked, then
+// 103 tapped present and 104 tapped present and back to absent.
+TEST_F(RollCallModelTest, AReloadKeepsTheHandMarksAndLocksOfTheMembersStillInUse) {
+    const std::string strStudents = StudentReply({{"101", kUuid, "10001", "1"},
+                                                  {"102", kUuid, "10001", "2"},
+                                                  {"103", kUuid, "10001", "3"},
+                                                  {"104", kUuid, "10001", "4"}});
+    const std::string strFour = TouristReply({{"101", Json::Value(0), "Ann"}, {"102", Json::Value(0), "Ben"},
+                                              {"103", Json::Value(0), "Cat"}, {"104", Json::Value(0), "Dan"}});
+    const std::string strRenamed = TouristReply({{"101", Json::Value(0), "Ann Lee"}, {"102", Json::Value(0), "Ben"},
+                                                 {"103", Json::Value(0), "Cat"}, {"104", Json::Value(0), "Dan"}});
+    const std::string strOutOfUse = TouristReply({{"101", Json::Value(1), "Ann"}, {"102", Json::Value(0), "Ben"},
+                                                  {"103", Json::Value(0), "Cat"}, {"104", Json::Value(0), "Dan"}});
+    const std::string strRemoved = TouristReply({{"101", Json::Value(0), "Ann"}, {"102", Json::Value(0), "Ben"},
+                                                 {"104", Json::Value(0), "Dan"}});
+    const std::vector<Marks> kAllKept = {{101, P, true, true}, {102, P, false, true}, {103, P, true, false},
+                                         {104, A, true, false}};
+    struct Reload {
+        std::string strTourists;
+        std::string strStudents;
+    };
+    struct Case {
+        const char* pszName;
+        std::vector<Reload> vecReloads;
+        std::vector<Marks> vecAfter;
+    };
+    const Case kCases[] = {
+        {"TheSameClass", {{strFour, strStudents}}, kAllKept},
+        {"AMemberRenamed", {{strRenamed, strStudents}}, kAllKept},
+        {"TwoReloads", {{strFour, strStudents}, {strRenamed, strStudents}}, kAllKept},
+        {"TakenOutOfUseAndBackInUse",
+         {{strOutOfUse, strStudents}, {strFour, strStudents}},
+         {{101, A, false, false}, {102, P, false, true}, {103, P, true, false}, {104, A, true, false}}},
+        {"RemovedAndAddedAgain",
+         {{strRemoved, strStudents}, {strFour, strStudents}},
+         {{101, P, true, true}, {102, P, false, true}, {103, A, false, false}, {104, A, true, false}}},
+        {"AFailedStudentListKeepsThemForTheNextLoad", {{strFour, "not json"}, {strFour, strStudents}}, kAllKept},
+        {"AFailedTouristListKeepsThemForTheNextLoad", {{"not json", strStudents}, {strFour, strStudents}}, kAllKept},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        MakeModel(true);
+        Cache(strFour, strStudents);
+        Load();
+        Detect({{kBeaconB, 1}});
+        m_pModel->menuCallbackViewClient(101);
+        m_pModel->menuCallbackLock();
+        m_pModel->menuCallbackViewClient(103);
+        m_pModel->menuCallbackViewClient(104);
+        m_pModel->menuCallbackViewClient(104);
+        for (const Reload& reload : c.vecReloads) {
+            Cache(reload.strTourists, reload.strStudents);
+            m_pModel->LoadData();
+        }
+        EXPECT_THAT(Ids(), ElementsAre(101, 102, 103, 104));
+        for (const Marks& marks : c.vecAfter) {
+            SCOPED_TRACE(marks.nId);
+            EXPECT_EQ(Client(marks.nId).m_nState, marks.nState);
+            EXPECT_EQ(Client(marks.nId).m_bManual, marks.bManual);
+            EXPECT_EQ(Client(marks.nId).m_bLocked, marks.bLocked);
+        }
+        EXPECT_EQ(m_pModel->GetSelected(), nullptr) << "the tapped member was released";
+    }
+    Load();  // the class given anew: a roll call of its own
+    for (int nId : {101, 102, 103, 104}) {
+        EXPECT_EQ(Client(nId).m_nState, A) << nId;
+        EXPECT_FALSE(Client(nId).m_bManual) << nId;
+        EXPECT_FALSE(Client(nId).m_bLocked) << nId;
+    }
 }
 
 // ---------------------------------------------------------------- the beacon index

@@ -10,6 +10,7 @@
 #include "engine/scene/Director.h"
 #include "engine/ui/MenuItemSprite.h"
 #include "net/Network.h"
+#include "screens/settings/TouristSaveNotice.h"
 #include "widgets/CCAlert.h"
 #include "widgets/Widgets.h"
 
@@ -22,7 +23,6 @@ SettingScene* s_pCurrent = nullptr;
 constexpr const char* kListReply = "PostGetTouristInfoByClassId1";
 constexpr const char* kCodeReply = "PostGenTouristCode";
 constexpr const char* kSaveReply = "PostSetTouristInfo";
-constexpr const char* kSettingsChanged = "OBJCALLS_UPDATE_SETTING";
 
 // Drawing order on the scene, under the fixed menu and the alerts.
 constexpr int kBackgroundZ = -1;
@@ -464,17 +464,19 @@ void SettingScene::menuCallbackSave(Ref* /*pSender*/) {
     Network* pNetwork = Network::getInstance();
     if (!m_settings.MayAsk(IsLoading()) || !pNetwork) return;
     showLoadingPage(true);
+    // The notice tells the roll-call screen of a save the server took, also
+    // when its reply comes after this screen has gone; it waits from before
+    // the request, which might be answered at once.
+    TouristSaveNotice::Share()->ExpectReply();
     pNetwork->PostSetTouristInfo(m_settings.GetMembers());
 }
 
 // A failed save leaves every change on the screen for another try.
 void SettingScene::onSetTouristInfoCallback(const char* pszReply) {
-    if (TouristSettings::IsSaved(pszReply)) {
+    if (TouristSettings::IsSaved(pszReply))
         ShowAlert("dlg_def_title", "rollcall_submit_success", kSaveAlertTag);
-        NotificationCenter::instance().post(kSettingsChanged);
-    } else {
+    else
         ShowAlert("dlg_def_title", "rollcall_submit_failed", kSaveAlertTag);
-    }
     dimissLoadingPage();
 }
 

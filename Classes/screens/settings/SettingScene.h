@@ -2,9 +2,10 @@
 // edits each member's name, remark, gender and whether it takes part in roll
 // calls, has the server generate beacon codes for all of them, and saves the
 // whole list in one request. A successful save tells the roll-call screen
-// under it to reload ("OBJCALLS_UPDATE_SETTING"). What the replies give and
-// what each change does to a member is TouristSettings' to decide; the screen
-// draws the cards and forwards taps and keystrokes.
+// under it to reload ("OBJCALLS_UPDATE_SETTING", through TouristSaveNotice,
+// which outlives the screen). What the replies give and what each change does
+// to a member is TouristSettings' to decide; the screen draws the cards and
+// forwards taps and keystrokes.
 #pragma once
 
 #include <string>

@@ -39,10 +39,13 @@ stSettingUserInfo ReadTourist(const Json::Value& tourist) {
 
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
+// The whole text: every keystroke in the box edits what the box holds, so a
+// box holding less would cut the member's text at the next save. The box
+// draws no more of it than it can show.
 CardBoxText BoxText(const stSettingUserInfo& member, const std::string& strText) {
     CardBoxText box;
     box.bGreyed = !IsInUse(member);
-    box.strText = box.bGreyed ? std::string(LocalText("rollcall_setting_nouse")) : ShownText(strText);
+    box.strText = box.bGreyed ? std::string(LocalText("rollcall_setting_nouse")) : strText;
     return box;
 }
 

@@ -68,9 +68,10 @@ constexpr const char* kNoCodeShown = "----------";
 // the hyphens while the member is not in use.
 std::string CodeLabelText(const stSettingUserInfo& member);
 
-// What a name or a remark box of a card shows. A member out of the roll calls
-// shows the localized "rollcall_setting_nouse" in grey in both boxes, and the
-// boxes take no typing then, so that text never becomes a name or a remark.
+// What a name or a remark box of a card holds: the member's whole name or
+// remark, however long. A member out of the roll calls shows the localized
+// "rollcall_setting_nouse" in grey in both boxes, and the boxes take no typing
+// then, so that text never becomes a name or a remark.
 struct CardBoxText {
     std::string strText;
     bool bGreyed = false;  // grey, and the box takes no typing
@@ -78,9 +79,9 @@ struct CardBoxText {
 CardBoxText NameBoxText(const stSettingUserInfo& member);
 CardBoxText RemarkBoxText(const stSettingUserInfo& member);
 
-// A card's boxes and labels show at most this many characters of a text. A
-// box shows fewer than twenty at a time, and the picture of a text the size
-// of a whole reply would take hundreds of megabytes; the member keeps it whole.
+// A card's labels (device id, code) show at most this many characters of a
+// text: the picture of a text the size of a whole reply would take hundreds
+// of megabytes; the member keeps it whole.
 constexpr size_t kMaxShownChars = 100;
 // The first kMaxShownChars characters, cut between two UTF-8 characters.
 std::string ShownText(const std::string& strText);

@@ -622,21 +622,35 @@ TEST_F(RollCallSceneTest, TheSettingsScreenIsPushedWhenItTakesTheClassAndOtherwi
     EXPECT_EQ(pAlert->GetType(), ALERT_TYPE_CANCEL_CONFIRM);
 }
 
-TEST_F(RollCallSceneTest, SavedTouristSettingsDropTheListAndLoadTheClassAgain) {
+// The teacher's marks outlive the reload: 101 set present by hand, 101 and
+// 102 locked, and nobody heard after it.
+TEST_F(RollCallSceneTest, SavedTouristSettingsReloadTheClassAndKeepTheTeachersMarks) {
     CacheNumbered(3);
     RollCallScene* pScreen = Open(true);
+    BluetoothReady();
+    HearNear({2});
+    Seconds(0.5);
     TapNode(Cell(pScreen, 101));
     Seconds(0.5);
-    ASSERT_TRUE(Member(pScreen, 101)->m_bManual);
+    Tap((WinSize().width / 2 - 152) / 2, 45);  // lock
     RefPtr<Menu> refOldList(pScreen->GetListMenu());
     CacheMembers({"Ann", "Ben", "Cat", "Dan"});  // the settings screen changed the class
     NotificationCenter::instance().post("OBJCALLS_UPDATE_SETTING");
     EXPECT_EQ(refOldList->parent(), nullptr);
     ASSERT_NE(pScreen->GetListMenu(), nullptr);
     EXPECT_EQ(pScreen->GetModel()->GetClientCount(), 4);
-    EXPECT_FALSE(Member(pScreen, 101)->m_bManual);
+    EXPECT_EQ(Caption(Cell(pScreen, 101))->string(), "Ann");
     EXPECT_EQ(Caption(Cell(pScreen, 104))->string(), "Dan");
     EXPECT_EQ(m_nBleChecks, 2);
+    Seconds(20);  // past the level
+    for (int nId : {101, 102}) {
+        EXPECT_FALSE(IsInAbsentSection(pScreen, nId)) << nId;
+        EXPECT_TRUE(HasLockIcon(Cell(pScreen, nId))) << nId;
+        EXPECT_TRUE(Member(pScreen, nId)->m_bLocked) << nId;
+    }
+    EXPECT_TRUE(Member(pScreen, 101)->m_bManual);
+    for (int nId : {103, 104}) EXPECT_TRUE(IsInAbsentSection(pScreen, nId)) << nId;
+    EXPECT_EQ(pScreen->GetCountLabel()->string(), "2/4");
 }
 
 TEST_F(RollCallSceneTest, TheModelsAlertsShowWithTheirKeysAndTags) {

@@ -23,7 +23,6 @@ namespace rollui {
 namespace {
 
 constexpr const char* kSubmitPath = "/api/api2/submitTouristCheckIn";
-constexpr int kLoadingPageTag = RollCallScene::kLoadingPageTag;
 
 std::vector<std::string> FormOf(const Json::Value& request) {
     std::vector<std::string> vecFields;
@@ -72,7 +71,6 @@ protected:
     }
     void PressOk(CCAlert* pAlert) { TapNode(pAlert->GetMenu()->getChildByTag(CCAlert::kConfirmTag)); }
     void PressCancel(CCAlert* pAlert) { TapNode(pAlert->GetMenu()->getChildByTag(CCAlert::kCancelTag)); }
-    static bool IsLoading(RollCallScene* pScreen) { return pScreen->getChildByTag(kLoadingPageTag) != nullptr; }
 };
 
 // ---------------------------------------------------------------- offline
@@ -302,31 +300,7 @@ class RollCallOnlineTest : public RollCallSubmitTest {
 protected:
     void SetUp() override {
         RollCallSubmitTest::SetUp();
-        m_pServer = &nettest::StandInServer::Http();
-        ASSERT_TRUE(m_pServer->IsRunning()) << m_pServer->GetError();
-        ASSERT_TRUE(m_pServer->Reset(true));
-        ASSERT_TRUE(m_pServer->ApplyClientSettings());
-        Network::Create()->start(0);
-        g_bOnlineMode = true;
-        SetInternetProbe([] { return true; });
-    }
-    void TearDown() override {
-        Network::Destroy();
-        RollCallSubmitTest::TearDown();
-    }
-    bool StepUntil(const std::function<bool()>& done, double dSeconds = 15.0) {
-        return nettest::StepFramesUntil(Backend(), done, dSeconds);
-    }
-    // Demo class 12 of teacher 7, loaded from the server; members 101 to 103 heard near.
-    RollCallScene* OpenDemoClass() {
-        RollCallScene* pScreen = Open(true, "六甲 動物園校外教學", 12);
-        EXPECT_TRUE(IsLoading(pScreen));
-        EXPECT_TRUE(StepUntil([&] { return m_nBleChecks > 0; }));
-        EXPECT_FALSE(IsLoading(pScreen));
-        BluetoothReady();
-        HearNear({1, 2, 3});
-        Seconds(0.5);
-        return pScreen;
+        GoOnline();
     }
     std::vector<std::string> ExpectedForm(int64_t nTime, const std::string& strLocation) {
         std::vector<std::string> vecForm = {"teacher_id=7", "class_id=12", "time=" + std::to_string(nTime),
@@ -343,8 +317,6 @@ protected:
         extra["features"]["waiting_roll_calls"] = bOn;
         ASSERT_TRUE(m_pServer->ApplyClientSettings(extra));
     }
-
-    nettest::StandInServer* m_pServer = nullptr;
 };
 
 TEST_F(RollCallOnlineTest, OnlineTheRollCallGoesUpAndTheScreenStaysUntilTheSuccessIsConfirmed) {

@@ -4,7 +4,8 @@
 // needs: a fresh writable directory with a real key-value store, the API
 // client answering offline from that store (or the stand-in server, for the
 // tests that go online), a teacher logged in, the archive's warning sound with a
-// player that counts its starts, and the class's replies.
+// player that counts its starts, and the class's replies. The tests that go
+// online ask the stand-in server's demo data, made anew for each.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +24,8 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/MenuItemSprite.h"
 #include "net/CacheKeys.h"
+#include "net/Reachability.h"
+#include "net_support/StandInServer.h"
 #include "rollcall/RollCallTestSupport.h"
 #include "screens/rollcall/RollCallScene.h"
 #include "support/UiTestSupport.h"
@@ -65,6 +69,7 @@ protected:
     void SetUp() override { MakeWorld(engine::Size(640, 1136)); }
 
     void TearDown() override {
+        if (m_pServer) Network::Destroy();  // no reply of the server reaches the screens going away
         DropWorld();
         rolltest::ResetRollCallSingletons();
         ResetMusicState();
@@ -155,6 +160,37 @@ protected:
         engine::NotificationCenter::instance().post(pszName, engine::NotificationPayload::text(strText.c_str()));
     }
 
+    // ---- online
+
+    // The stand-in's demo data made anew, and an API client that asks it.
+    void GoOnline() {
+        m_pServer = &nettest::StandInServer::Http();
+        ASSERT_TRUE(m_pServer->IsRunning()) << m_pServer->GetError();
+        ASSERT_TRUE(m_pServer->Reset(true));
+        ASSERT_TRUE(m_pServer->ApplyClientSettings());
+        Network::Create()->start(0);
+        g_bOnlineMode = true;
+        SetInternetProbe([] { return true; });
+    }
+    bool StepUntil(const std::function<bool()>& done, double dSeconds = 15.0) {
+        return nettest::StepFramesUntil(Backend(), done, dSeconds);
+    }
+    static bool IsLoading(engine::Node* pScreen) {
+        return pScreen->getChildByTag(ErrorHandleScene::kLoadingPageTag) != nullptr;
+    }
+    // Demo class 12 of teacher 7 in roll-call mode, loaded from the server;
+    // members 101 to 103 heard near.
+    RollCallScene* OpenDemoClass() {
+        RollCallScene* pScreen = Open(true, "六甲 動物園校外教學", 12);
+        EXPECT_TRUE(IsLoading(pScreen));
+        EXPECT_TRUE(StepUntil([&] { return m_nBleChecks > 0; }));
+        EXPECT_FALSE(IsLoading(pScreen));
+        BluetoothReady();
+        HearNear({1, 2, 3});
+        Seconds(0.5);
+        return pScreen;
+    }
+
     // ---- looking at the screen
 
     static RollCallClientData* Member(RollCallScene* pScreen, int nId) {
@@ -213,6 +249,7 @@ protected:
     engine::Scene* m_pBase = nullptr;  // what the screen is pushed over
     std::string m_strDir;              // ends with '/'
     int m_nBleChecks = 0;
+    nettest::StandInServer* m_pServer = nullptr;  // set once online
 };
 
 }  // namespace rollui

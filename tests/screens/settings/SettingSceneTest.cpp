@@ -27,6 +27,7 @@
 #include "net_support/StandInServer.h"
 #include "screens/ServerScreenTest.h"
 #include "screens/settings/SettingScene.h"
+#include "screens/settings/TouristSaveNotice.h"
 #include "screens/settings/TouristSettings.h"
 #include "support/TestFiles.h"
 #include "widgets/CCAlert.h"
@@ -419,6 +420,10 @@ protected:
         ServerScreenTest::SetUp();
         m_pRollCall = m_world.Run(Scene::create());
     }
+    void TearDown() override {
+        ServerScreenTest::TearDown();
+        TouristSaveNotice::Destroy();  // a save may still have been waited for
+    }
 
     static void NextAnswer(const char* pszPath, const std::string& strBody) {
         ASSERT_TRUE(Server().SetFault(BodyFault(pszPath, strBody)));
@@ -663,7 +668,7 @@ void ExpectListLayout(S* pScene, Size win) {
             EXPECT_EQ(pBox->delegate(), pScene);
             EXPECT_EQ(S::MemberIndexOf(pBox), i);
             const bool bInUse = member.m_nDisable != 1;
-            EXPECT_EQ(pBox->text(), bInUse ? ShownText(box.strText) : Text("rollcall_setting_nouse"));
+            EXPECT_EQ(pBox->text(), bInUse ? box.strText : Text("rollcall_setting_nouse"));
             EXPECT_EQ(pBox->fontColor(), bInUse ? Color3B::black() : Color3B::gray());
             EXPECT_EQ(pBox->isEnabled(), bInUse);
         }
@@ -1058,6 +1063,41 @@ TEST_F(SettingSceneTest, TypedTextsReachTheServerExactlyAsTyped) {
     EXPECT_EQ(Box(Cards(pAgain).at(0), S::kRemarkBoxTag)->text(), kTwentyChinese);
 }
 
+// A name or remark longer than typing may make it is held whole: typing adds
+// nothing to it, one Backspace takes its last character only, and the save
+// sends the rest.
+TEST_F(SettingSceneTest, ALongNameOrRemarkStaysWholeAndBackspaceTakesOnlyItsLastCharacter) {
+    const std::string strName = Repeat("Ab", 15);                        // 30 characters
+    const std::string strRemark = Repeat("素", 150) + Repeat("食", 150);  // 300 characters
+    Json::Value tourists(Json::arrayValue);
+    tourists.append(Tourist(101, strName));
+    tourists[0]["desc"] = strRemark;
+    NextAnswer(kListPath, ListReply(tourists));
+    S* pScene = OpenAndWait();
+    const struct {
+        int nTag;
+        const std::string& strWhole;
+        std::string strAfterBackspace;
+    } kBoxes[] = {{S::kNameBoxTag, strName, Repeat("Ab", 14) + "A"},
+                  {S::kRemarkBoxTag, strRemark, Repeat("素", 150) + Repeat("食", 149)}};
+    for (const auto& box : kBoxes) {
+        SCOPED_TRACE(box.nTag);
+        EditBox* pBox = Box(Cards(pScene).at(0), box.nTag);
+        EXPECT_EQ(pBox->text(), box.strWhole);
+        TypeInto(pBox, {"x"});
+        EXPECT_EQ(pBox->text(), box.strWhole) << "no typing past twenty characters";
+        Backend().pressBackspace();
+        EXPECT_EQ(pBox->text(), box.strAfterBackspace);
+        Backend().pressReturn();
+    }
+    TapButton(pScene, 2);
+    ASSERT_TRUE(WaitForReply(pScene));
+    const auto vecSaved = SavedTourists(LastRequest(kSavePath));
+    ASSERT_EQ(vecSaved.size(), 1u);
+    EXPECT_EQ(vecSaved[0].second["name"].asString(), kBoxes[0].strAfterBackspace) << "29 characters";
+    EXPECT_EQ(vecSaved[0].second["desc"].asString(), kBoxes[1].strAfterBackspace) << "299 characters, not 99";
+}
+
 TEST_F(SettingSceneTest, AFailedSaveKeepsEveryChangeOnTheScreenAndTellsNobody) {
     UpdateCounter updates;
     const std::string kFaults[] = {
@@ -1183,7 +1223,7 @@ TEST_F(SettingSceneTest, AMemberListOfNullsWrongTypesAndHugeTextsIsShownWithoutH
     ASSERT_EQ(Cards(pScene).size(), 3u) << "the null ends the list";
     ExpectListLayout(pScene, m_world.WinSize());
     MenuItemSprite* pHuge = Cards(pScene)[0];
-    EXPECT_EQ(Box(pHuge, S::kNameBoxTag)->text(), Repeat("長", 100));
+    EXPECT_EQ(Box(pHuge, S::kNameBoxTag)->text(), kHuge) << "the box holds it whole";
     EXPECT_EQ(pScene->GetSettings().Member(0)->m_strName, kHuge) << "the member keeps it whole";
     EXPECT_NEAR(DeviceIdLabel(pHuge)->contentSize().width * DeviceIdLabel(pHuge)->scaleX(), 190, 0.01);
     EXPECT_EQ(Box(Cards(pScene)[2], S::kNameBoxTag)->text(), kQuoted);
@@ -1227,7 +1267,9 @@ TEST_F(SettingSceneTest, TheBackKeyAndTheBackButtonGoBackToTheRollCallScreenOnce
     EXPECT_FALSE(Director::instance().hasEnded());
 }
 
-TEST_F(SettingSceneTest, ALateReplyAfterLeavingFindsNobody) {
+// The server keeps a save whose reply comes after the teacher went back, so
+// the roll-call screen must hear of it all the same.
+TEST_F(SettingSceneTest, ASaveAnsweredAfterLeavingStillTellsTheRollCallScreenOnce) {
     UpdateCounter updates;
     S* pScene = OpenAndWait();
     ASSERT_TRUE(Server().SetFault(R"({"path":"/api/api2/setTouristInfo","mode":"delay","seconds":0.5})"));
@@ -1236,8 +1278,10 @@ TEST_F(SettingSceneTest, ALateReplyAfterLeavingFindsNobody) {
     TapButton(pScene, 0);  // the back button stands above the loading page
     Backend().step(2);
     EXPECT_EQ(S::getInstance(), nullptr);
+    EXPECT_EQ(updates.Count(), 0) << "not before the server has answered";
     ASSERT_TRUE(nettest::StepFramesUntil(Backend(), [] { return Network::getInstance()->isStop(); }));
-    EXPECT_EQ(updates.Count(), 0) << "nobody was left to tell";
+    EXPECT_EQ(updates.Count(), 1);
+    EXPECT_TRUE(updates.AllWithoutObject());
     EXPECT_EQ(Director::instance().runningScene(), m_pRollCall);
 }
 

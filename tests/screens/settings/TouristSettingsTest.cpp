@@ -1,15 +1,20 @@
 // The tourist settings' card boxes and request buttons without a screen: what
 // the name and remark boxes of a member show and whether they take typing,
-// and when the code and save buttons may ask the server. With the
-// application's string tables and a real store in a scratch directory.
+// when the code and save buttons may ask the server, and which save replies
+// tell the roll-call screen. With the application's string tables and a real
+// store in a scratch directory.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "core/Configuration.h"
 #include "core/LocalizedString.h"
+#include "engine/base/Ref.h"
 #include "engine/fs/FileUtils.h"
+#include "engine/notify/NotificationCenter.h"
 #include "screens/ScratchStoreTest.h"
+#include "screens/settings/TouristSaveNotice.h"
 #include "screens/settings/TouristSettings.h"
 #include "support/UiTestSupport.h"
 
@@ -37,6 +42,8 @@ protected:
         ASSERT_NE(m_strNoUse, "rollcall_setting_nouse") << "the table has the text";
     }
     void TearDown() override {
+        TouristSaveNotice::Destroy();
+        engine::NotificationCenter::instance().reset();
         LocalizedString::Destroy();
         Configuration::Destroy();
         ScratchStoreTest::TearDown();
@@ -61,7 +68,7 @@ TEST_F(TouristSettingsTest, TheBoxesOfAMemberOutOfTheRollCallsShowTheGreyNotInUs
         {"NotInUse", 1, "王小明", "素食 Vegetarian", true, m_strNoUse, m_strNoUse},
         {"OnlyOneTakesAMemberOut", 2, "王小明", "", false, "王小明", ""},
         {"NegativeIsInUse", -1, "", "素食", false, "", "素食"},
-        {"LongTextsCutInUse", 0, strLong, strLong, false, Repeat("長", 100), Repeat("長", 100)},
+        {"LongTextsWholeInUse", 0, strLong, strLong, false, strLong, strLong},
         {"LongTextsHiddenNotInUse", 1, strLong, strLong, true, m_strNoUse, m_strNoUse},
         {"EmptyTextsNotInUse", 1, "", "", true, m_strNoUse, m_strNoUse},
     };
@@ -100,6 +107,45 @@ TEST_F(TouristSettingsTest, TheButtonsAskOnlyWithMembersAndWhileNoRequestWaits) 
     ASSERT_TRUE(settings.TakeList(kTwoMembers, kClass));
     settings.Clear();
     EXPECT_FALSE(settings.MayAsk(false)) << "a list released asks nothing";
+}
+
+// Counts "OBJCALLS_UPDATE_SETTING" as the roll-call screen would hear it.
+struct UpdateListener : engine::Ref {
+    UpdateListener() {
+        engine::NotificationCenter::instance().addObserver(this, "OBJCALLS_UPDATE_SETTING",
+                                                           [this](const auto&) { ++m_nHeard; });
+    }
+    int m_nHeard = 0;
+};
+
+void SaveReply(const char* pszReply) {
+    engine::NotificationCenter::instance().post("PostSetTouristInfo", engine::NotificationPayload::text(pszReply));
+}
+
+TEST_F(TouristSettingsTest, EachSaveTheServerTookTellsTheRollCallOnceAndNoOtherReplyDoes) {
+    constexpr const char* kSaved = R"({"success":true,"updated":8})";
+    auto pListener = std::make_unique<UpdateListener>();
+    TouristSaveNotice* pNotice = TouristSaveNotice::Share();
+    SaveReply(kSaved);
+    EXPECT_EQ(pListener->m_nHeard, 0) << "no save was sent";
+
+    pNotice->ExpectReply();
+    pNotice->ExpectReply();
+    EXPECT_EQ(pNotice->GetWaiting(), 2);
+    SaveReply(R"({"success":false,"error":"tourist 101 not found"})");
+    EXPECT_EQ(pListener->m_nHeard, 0) << "a refused save changed nothing";
+    SaveReply(kSaved);
+    EXPECT_EQ(pListener->m_nHeard, 1);
+    EXPECT_EQ(pNotice->GetWaiting(), 0);
+    SaveReply(kSaved);
+    EXPECT_EQ(pListener->m_nHeard, 1) << "no save waits any more";
+
+    for (const char* pszFailed : {static_cast<const char*>(nullptr), "", R"({"success":"true"})", "<html>"}) {
+        pNotice->ExpectReply();
+        SaveReply(pszFailed);
+        EXPECT_EQ(pNotice->GetWaiting(), 0) << (pszFailed ? pszFailed : "no text");
+    }
+    EXPECT_EQ(pListener->m_nHeard, 1);
 }
 
 }  // namespace
