@@ -152,4 +152,43 @@ TEST_F(KeyStoreTest, AnAlteredProtectedTextGivesAnEmptyPassword) {
     EXPECT_TRUE(GameData::Share()->m_bAccountFlag);
 }
 
+// The platform layer's settings, naming the data directory the key store lives in.
+void UseDataDirectory(const std::string& strDir) {
+    coretest::WriteText(testjvm::TempDir() + "/settings.json",
+                        "{\"platform\":{\"data_directory\":\"" + strDir + "\"}}");
+}
+
+// The key store's secret files in the user's configuration directory.
+std::vector<fs::path> SecretFiles() {
+    std::vector<fs::path> vecFiles;
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::directory_iterator(testjvm::ConfigHome() + "/qortravel", ignored))
+        if (entry.path().extension() == ".secret") vecFiles.push_back(entry.path());
+    return vecFiles;
+}
+
+// An earlier installation kept the key store's secret beside the store; on
+// the first use it moves to the configuration directory, and the password it
+// protects still reads back.
+TEST_F(KeyStoreTest, ASecretBesideTheStoreMovesToTheConfigurationDirectoryAndStillOpensIt) {
+    const std::string strData = MakeTempDir("qortravel-keystore-data");
+    UseDataDirectory(strData);
+    Save("moved-pass", 1, true);
+    ASSERT_EQ(SecretFiles().size(), 1u);
+    const fs::path secret = SecretFiles()[0];
+    const std::string strSecret = ReadText(secret.string());
+    // As an earlier installation left it.
+    fs::rename(secret, strData + "keystore.secret");
+
+    // Another data directory in between, so the key of the first is read again.
+    UseDataDirectory(MakeTempDir("qortravel-keystore-other"));
+    EXPECT_EQ(LoadedPassword(), "") << "another installation's store opens nothing of this one";
+    UseDataDirectory(strData);
+    EXPECT_EQ(LoadedPassword(), "moved-pass");
+    EXPECT_FALSE(fs::exists(strData + "keystore.secret")) << "gone from beside the store once it read back";
+    ASSERT_TRUE(fs::exists(secret));
+    EXPECT_EQ(ReadText(secret.string()), strSecret);
+    EXPECT_EQ(fs::status(secret).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "bridge/PlatformMethods.h"
 #include "platform/PlatformJvm.h"
+#include "support/TestJvm.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 using platformtest::Callback;
 using platformtest::kMain;
 using platformtest::PlatformJvm;
@@ -270,7 +273,19 @@ TEST_F(PlatformLayer, KeyStoreProtectsWithAFreshNonceAndRefusesTampering) {
     const std::string strDir = jvm->DataHome() + "/qortravel";
     EXPECT_EQ(Mode(strDir), 0700);
     EXPECT_EQ(Mode(strDir + "/keystore.p12"), 0600);
-    EXPECT_EQ(Mode(strDir + "/keystore.secret"), 0600);
+    EXPECT_FALSE(fs::exists(strDir + "/keystore.secret")) << "the password that opens the store is not beside it";
+    // It is in the user's configuration directory, named after the data directory.
+    const std::string strConfig = testjvm::ConfigHome() + "/qortravel";
+    EXPECT_EQ(Mode(strConfig), 0700);
+    std::vector<std::string> vecSecrets;
+    for (const fs::directory_entry& entry : fs::directory_iterator(strConfig)) {
+        const std::string strName = entry.path().filename().string();
+        if (strName.rfind("keystore-", 0) == 0 && entry.path().extension() == ".secret") {
+            vecSecrets.push_back(strName);
+            EXPECT_EQ(Mode(entry.path().string()), 0600) << strName;
+        }
+    }
+    EXPECT_EQ(vecSecrets.size(), 1u);
 }
 
 // ---- Callbacks on the platform thread ----

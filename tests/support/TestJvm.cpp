@@ -98,6 +98,7 @@ const std::string& TempDir() {
 }
 
 std::string DataHome() { return TempDir() + "/data"; }
+std::string ConfigHome() { return TempDir() + "/config"; }
 
 void Start(const std::string& strClassPath, const std::vector<std::string>& vecOptions) {
     std::lock_guard<std::mutex> lock(g_startMutex);
@@ -108,6 +109,7 @@ void Start(const std::string& strClassPath, const std::vector<std::string>& vecO
     fs::create_directories(strHome, ignored);
     setenv("HOME", strHome.c_str(), 1);
     setenv("XDG_DATA_HOME", DataHome().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", ConfigHome().c_str(), 1);
 
     std::vector<std::string> vecStrings = {"-Xcheck:jni", "-Djava.class.path=" + strClassPath};
     vecStrings.insert(vecStrings.end(), vecOptions.begin(), vecOptions.end());

@@ -16,16 +16,18 @@ namespace testjvm {
 
 // Starts the JVM on `strClassPath` (entries joined with ':') with the extra
 // options (-D properties, -Xss...) unless it runs already. Before it starts,
-// HOME and XDG_DATA_HOME point into TempDir(), so nothing the VM keeps lands
-// in the user's own directories.
+// HOME, XDG_DATA_HOME and XDG_CONFIG_HOME point into TempDir(), so nothing the
+// VM keeps lands in the user's own directories.
 void Start(const std::string& strClassPath, const std::vector<std::string>& vecOptions = {});
 bool Started();
 JavaVM* Vm();
 
 // The process's own directory (no trailing '/'), made on first use and
-// removed at exit; DataHome() is the VM's XDG_DATA_HOME inside it.
+// removed at exit; DataHome() and ConfigHome() are the VM's XDG_DATA_HOME and
+// XDG_CONFIG_HOME inside it.
 const std::string& TempDir();
 std::string DataHome();
+std::string ConfigHome();
 
 // The calling thread's environment. A thread that is not attached yet is
 // attached, and detached again when it ends. The VM must be started.

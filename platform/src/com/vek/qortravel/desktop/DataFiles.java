@@ -27,7 +27,19 @@ public final class DataFiles {
     /** The setting "data_directory" when given, else the XDG data directory; created 0700. */
     public static Path dataDirectory(Settings settings) throws IOException {
         Path chosen = settings.platformPath("data_directory");
-        if (chosen == null) chosen = xdgDataHome().resolve("qortravel");
+        if (chosen == null) chosen = xdgHome("XDG_DATA_HOME", ".local/share").resolve("qortravel");
+        return privateDirectory(chosen);
+    }
+
+    /**
+     * The user's configuration directory of the platform layer: the setting
+     * "config_directory" when given, else $XDG_CONFIG_HOME/qortravel (or
+     * ~/.config/qortravel); created 0700. What must not lie beside the data
+     * it protects is kept here.
+     */
+    public static Path configDirectory(Settings settings) throws IOException {
+        Path chosen = settings.platformPath("config_directory");
+        if (chosen == null) chosen = xdgHome("XDG_CONFIG_HOME", ".config").resolve("qortravel");
         return privateDirectory(chosen);
     }
 
@@ -96,12 +108,13 @@ public final class DataFiles {
         return Files.readAllBytes(file);
     }
 
-    private static Path xdgDataHome() {
-        String xdg = System.getenv("XDG_DATA_HOME");
+    /** The XDG base directory of the variable when it is an absolute path, else the fallback below $HOME. */
+    private static Path xdgHome(String variable, String fallbackBelowHome) {
+        String xdg = System.getenv(variable);
         if (xdg != null && !xdg.isEmpty() && Paths.get(xdg).isAbsolute()) return Paths.get(xdg);
         String home = System.getenv("HOME");
         if (home == null || home.isEmpty()) home = System.getProperty("user.home");
-        return Paths.get(home, ".local", "share");
+        return Paths.get(home).resolve(fallbackBelowHome);
     }
 
     private static FileAttribute<Set<PosixFilePermission>> directoryAttribute() {

@@ -11,9 +11,11 @@ import java.nio.file.Path;
 import java.security.GeneralSecurityException;
 import java.security.Key;
 import java.security.KeyStore;
+import java.security.MessageDigest;
 import java.security.SecureRandom;
 import java.util.Arrays;
 import java.util.Base64;
+import java.util.HexFormat;
 import javax.crypto.Cipher;
 import javax.crypto.KeyGenerator;
 import javax.crypto.SecretKey;
@@ -27,9 +29,13 @@ import javax.crypto.spec.GCMParameterSpec;
  * <p>The key store needs a password. A constant in this source would protect
  * nothing, and asking the user would break unattended start-up, so each
  * installation draws a random secret once and keeps it in an owner-only file
- * beside the key store. What really guards the key is therefore the
- * owner-only permissions of the directory (0700) and of both files (0600);
- * the password adds that a copy of the key store file alone is useless.
+ * of the user's configuration directory ({@link DataFiles#configDirectory}),
+ * not beside the key store: a copy of the data directory (a backup, a synced
+ * folder, a support bundle) then holds the store but not the password that
+ * opens it. The file's name is drawn from the data directory's path, so each
+ * installation finds its own. What guards the key on the desktop is the
+ * owner-only permissions of both directories (0700) and files (0600); an
+ * earlier installation's secret beside the store is moved on first use.
  *
  * <p>A protected text is {@code "qtks1:" + Base64(nonce || ciphertext || tag)}
  * with a fresh 12-byte nonce per secret. The ':' of the prefix is outside
@@ -39,6 +45,7 @@ import javax.crypto.spec.GCMParameterSpec;
 public final class SecretStore {
     public static final String PREFIX = "qtks1:";
     public static final String KEY_STORE_FILE = "keystore.p12";
+    /** Where an earlier installation kept the password: beside the key store. */
     public static final String PASSWORD_FILE = "keystore.secret";
 
     private static final String ALIAS = "qortravel-secret-key";
@@ -117,7 +124,7 @@ public final class SecretStore {
             if (cachedKey != null && store.equals(cachedStore)) return cachedKey;
             char[] password = null;
             try {
-                password = password(directory.resolve(PASSWORD_FILE));
+                password = password(passwordFile(directory), directory.resolve(PASSWORD_FILE));
                 SecretKey key = Files.exists(store) ? load(Files.readAllBytes(store), password) : null;
                 if (key == null && !Files.exists(store)) {
                     byte[] created = DataFiles.readOrCreate(store, newKeyStore(password));
@@ -141,7 +148,16 @@ public final class SecretStore {
         }
     }
 
-    private static char[] password(Path file) throws IOException {
+    /** The password file of the key store in that data directory, in the configuration directory. */
+    public static Path passwordFile(Path dataDirectory) throws IOException, GeneralSecurityException {
+        byte[] digest = MessageDigest.getInstance("SHA-256")
+                .digest(dataDirectory.toAbsolutePath().normalize().toString().getBytes(StandardCharsets.UTF_8));
+        String name = "keystore-" + HexFormat.of().formatHex(digest, 0, 16) + ".secret";
+        return DataFiles.configDirectory(Settings.load()).resolve(name);
+    }
+
+    private static char[] password(Path file, Path beside) throws IOException {
+        if (!Files.exists(file) && Files.exists(beside)) moveBesideSecret(beside, file);
         byte[] fresh = new byte[32];
         RANDOM.nextBytes(fresh);
         byte[] encoded = Base64.getEncoder().encode(fresh);
@@ -152,6 +168,18 @@ public final class SecretStore {
         Arrays.fill(kept, (byte) 0);
         if (text.isEmpty()) throw new IOException("empty key store secret");
         return text.toCharArray();
+    }
+
+    /** The secret an earlier installation kept beside the store goes once it reads back from its new place. */
+    private static void moveBesideSecret(Path beside, Path file) throws IOException {
+        byte[] content = Files.readAllBytes(beside);
+        byte[] kept = DataFiles.readOrCreate(file, content);
+        try {
+            if (Arrays.equals(kept, content)) Files.delete(beside);
+        } finally {
+            Arrays.fill(content, (byte) 0);
+            Arrays.fill(kept, (byte) 0);
+        }
     }
 
     private static byte[] newKeyStore(char[] password) throws GeneralSecurityException, IOException {
