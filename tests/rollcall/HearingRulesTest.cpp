@@ -89,9 +89,10 @@ TEST_F(HearingTextTest, TheTextChangesNextAtTheNextSecondMinuteOrHourItShows) {
     for (const auto& [nNow, nChange] : kCases) {
         EXPECT_EQ(HearingRules::LastHeardChangesAt(1000, nNow), nChange) << nNow;
         EXPECT_NE(HearingRules::LastHeardText(nChange - 1000), HearingRules::LastHeardText(nNow - 1000)) << nNow;
-        if (nChange - 1 > nNow)
+        if (nChange - 1 > nNow) {
             EXPECT_EQ(HearingRules::LastHeardText(nChange - 1 - 1000), HearingRules::LastHeardText(nNow - 1000))
                 << nNow;
+        }
     }
 }
 
