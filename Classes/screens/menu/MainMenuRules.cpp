@@ -3,6 +3,7 @@
 #include <json/json.h>
 
 #include "core/Features.h"
+#include "core/GameData.h"
 #include "core/JsonUtil.h"
 #include "core/LocalizedString.h"
 #include "engine/fs/FileUtils.h"
@@ -10,6 +11,7 @@
 #include "net/Reachability.h"
 #include "rollcall/OfflineManager.h"
 #include "rollcall/SentWithoutAnswer.h"
+#include "screens/login/LoginRules.h"
 #include "screens/menu/AvatarFile.h"
 #include "screens/menu/ServerCopyCheck.h"
 
@@ -196,5 +198,10 @@ bool MayAskToExit(const std::function<bool(int nTag)>& hasChildTagged) {
 
 void RunLogout(LogoutOwner& owner) {
     Logout();
+    // Remembered as no login, so the next start shows the login screen too
+    // instead of signing the teacher back in; the name is still offered.
+    GameData* pData = GameData::Share();
+    pData->m_nAccountType = LOGIN_TYPE_NONE;
+    pData->SaveSetting();
     owner.ReturnToLogin(false);
 }

@@ -143,6 +143,7 @@ protected:
 };
 
 // The session ends on the server first (a blocking call, made only when the
-// login found a network); only then does the menu give way to a login screen,
-// which must not log the teacher straight back in with the remembered login.
+// login found a network); then login type 0 is saved, and only then does the
+// menu give way to a login screen: neither it nor the next start may log the
+// teacher straight back in with the remembered login.
 void RunLogout(LogoutOwner& owner);
