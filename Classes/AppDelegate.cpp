@@ -81,6 +81,9 @@ void AppDelegate::applicationWillEnterForeground() {
 void AppDelegate::LoginAgainAfterALongBreak() {
     const GameData* pData = GameData::Share();
     const int32_t nStage = pData ? pData->m_nStage : 0;
-    if (LoginAgainOnReturn(nStage, m_nBackgroundTime, Clock::nowSeconds()))
-        Director::instance().replaceScene(LoginScene::create());
+    if (!LoginAgainOnReturn(nStage, m_nBackgroundTime, Clock::nowSeconds())) return;
+    // Every screen goes, as at a logout: one left under the login screen
+    // would still count as open (a group selection refuses a second one).
+    Director::instance().popToRootScene();
+    Director::instance().replaceScene(LoginScene::create());
 }

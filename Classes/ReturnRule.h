@@ -1,6 +1,6 @@
 // What coming back from the background does: after a long break the teacher
-// logs in again on a fresh login screen; otherwise the application stays
-// where it was.
+// logs in again on a fresh login screen, which takes the place of every
+// screen there was; otherwise the application stays where it was.
 #pragma once
 
 #include <cstdint>

@@ -73,8 +73,8 @@ private:
     // installations wrote; "" when it cannot be recovered.
     static std::string RecoverLogin(const std::string& strStored);
 
-    // Login type 2 with the keep-password box off forgets the password.
-    bool ForgetsPassword() const { return m_nAccountType == 2 && !m_bAccountFlag; }
+    // The keep-password box off forgets the password, whatever the login type.
+    bool ForgetsPassword() const { return !m_bAccountFlag; }
 
     static GameData* s_pInstance;
     static SecretCall s_pProtectSecret;

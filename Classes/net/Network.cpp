@@ -108,15 +108,29 @@ void Network::Deliver(void* pData) {
     // must not reach an observer that would try to read it.
     const bool bBroken = pRequest->m_eCurlCode != CURLE_OK || pRequest->m_bOverLimit;
     const std::string strReply = bBroken ? std::string() : pRequest->GetReply();
-    if (Network* pNetwork = getInstance()) {
-        pNetwork->m_strLastReply = strReply;
-        pNetwork->m_bLastReplyLost = IsLostAfterSending(*pRequest);
-    }
     // A copy of our own: an observer may send the next request, and a later
     // reply then replaces the last reply while this one is still delivered.
     const std::string strText = strReply;
-    engine::NotificationCenter::instance().post(pRequest->m_strNotification,
-                                                engine::NotificationPayload::text(strText.c_str()));
+    const engine::NotificationPayload payload = engine::NotificationPayload::text(strText.c_str());
+    // An observer may destroy the client while its reply is delivered.
+    const engine::RefPtr<Network> refNetwork(getInstance());
+    if (!refNetwork) {
+        engine::NotificationCenter::instance().post(pRequest->m_strNotification, payload);
+        return;
+    }
+    refNetwork->m_strLastReply = strReply;
+    refNetwork->m_bLastReplyLost = IsLostAfterSending(*pRequest);
+    refNetwork->PostAnswer(pRequest->m_strNotification, payload, static_cast<int>(pRequest->m_nRequestId));
+}
+
+void Network::PostAnswer(const std::string& strNotification, const engine::NotificationPayload& payload,
+                         int nRequestId) {
+    // An observer may ask again, and a cached answer then comes inside this
+    // delivery: the outer reply's id is back once the inner one is done.
+    const int nOuter = m_nDeliveredRequest;
+    m_nDeliveredRequest = nRequestId;
+    engine::NotificationCenter::instance().post(strNotification, payload);
+    m_nDeliveredRequest = nOuter;
 }
 
 void Network::PostToSuccess(void* pData) { Deliver(pData); }

@@ -25,6 +25,9 @@
 #include "net/SettingUserInfo.h"
 
 class xnPostUrl;
+namespace engine {
+class NotificationPayload;
+}
 
 class Network : public engine::Ref {
 public:
@@ -85,6 +88,10 @@ public:
     // had gone out: the server may have acted on it, its answer is lost.
     // Read it while the reply is delivered.
     bool IsLastReplyLost() const { return m_bLastReplyLost; }
+    // The id of the request whose reply is being delivered; 0 outside a
+    // delivery and while a cached answer (or any notification not posted for
+    // a reply) is delivered. Read it while the notification is delivered.
+    int GetDeliveredRequest() const { return m_nDeliveredRequest; }
     bool IsStarted() const { return m_bStarted; }
 
 private:
@@ -108,10 +115,15 @@ private:
                       const std::vector<int>& vecAbsent);
     int TouristInfo(const char* pszNotification, int nClassId, bool bUseCache);
     static void Deliver(void* pData);
+    // Posts an answer as the reply to the request (0: to none), and says so
+    // while it is delivered.
+    void PostAnswer(const std::string& strNotification, const engine::NotificationPayload& payload,
+                    int nRequestId);
 
     std::unique_ptr<xnPostUrl> m_pPostUrl;
     std::string m_strLastReply;
     bool m_bLastReplyLost = false;
+    int m_nDeliveredRequest = 0;
     bool m_bStarted = false;
 
     static engine::RefPtr<Network> s_refInstance;

@@ -55,7 +55,7 @@ void AddStatuses(FormBody& body, const std::vector<int>& vecIds, int nState) {
 int Network::AnswerFromCache(const std::string& strKey, const char* pszNotification) {
     const std::string strCached = sqliteDB::Share()->getStringForKey(strKey.c_str(), "");
     m_bLastReplyLost = false;  // nothing was sent
-    engine::NotificationCenter::instance().post(pszNotification, engine::NotificationPayload::text(strCached.c_str()));
+    PostAnswer(pszNotification, engine::NotificationPayload::text(strCached.c_str()), 0);
     return 0;
 }
 
@@ -93,7 +93,7 @@ int Network::TouristInfo(const char* pszNotification, int nClassId, bool bUseCac
     if (bUseCache) return AnswerFromCache(GetTouristByClassKey(int2str(nClassId).c_str()), pszNotification);
     // The settings screen must not edit members from an old copy: it is told
     // there is nothing, and shows its offline message.
-    engine::NotificationCenter::instance().post(pszNotification);
+    PostAnswer(pszNotification, engine::NotificationPayload::none(), 0);
     return 0;
 }
 

@@ -92,15 +92,15 @@ void stOfflineRollCallDataList::SplitIds(std::vector<int>& vecPresent, std::vect
     for (const auto& pMember : m_vecMembers) (pMember->m_bPresent ? vecPresent : vecAbsent).push_back(pMember->m_nId);
 }
 
-bool stOfflineRollCallDataList::RomoteSave() const {
+int stOfflineRollCallDataList::RomoteSave() const {
     std::vector<int> vecPresent;
     std::vector<int> vecAbsent;
     SplitIds(vecPresent, vecAbsent);
     Network* pNetwork = Network::getInstance();
-    if (!pNetwork) return false;  // nothing sent, so no answer will come
-    pNetwork->PostSubmitTouristChekInOffline(GameData::Share()->m_nAccountUin, m_nClassId,
-                                             std::to_string(GetUploadTime()), m_strAddr, vecPresent, vecAbsent);
-    return true;
+    if (!pNetwork) return 0;  // nothing sent, so no answer will come
+    return pNetwork->PostSubmitTouristChekInOffline(GameData::Share()->m_nAccountUin, m_nClassId,
+                                                    std::to_string(GetUploadTime()), m_strAddr, vecPresent,
+                                                    vecAbsent);
 }
 
 // ---------------------------------------------------------------- the singleton
@@ -256,22 +256,28 @@ bool OfflineManager::AddData(int nClassId, const RollCallClientList& vecClients,
 
 bool OfflineManager::RomoteSaveNext() {
     EnsureUser();
+    m_strUploading.clear();
+    m_nUploadRequest = 0;
     if (m_vecList.empty()) return false;
+    m_nUploadRequest = m_vecList.front()->RomoteSave();
+    if (m_nUploadRequest == 0) return false;
     m_strUploading = m_vecList.front()->m_strKey;
-    return m_vecList.front()->RomoteSave();
+    return true;
 }
 
 bool OfflineManager::FinishSaveFirst() {
     const std::string strUploaded = std::move(m_strUploading);
     m_strUploading.clear();
+    m_nUploadRequest = 0;
     EnsureUser();
     // With nothing waiting nothing is dropped, but the index is still saved,
     // so the store says "nothing waiting" once the list is empty.
     if (m_vecList.empty()) return Save();
-    // After a change of user the first roll call is not the one that went up;
-    // the uploaded one stays with its owner and is sent again later, which the
-    // server recognises as a repeat.
-    if (!strUploaded.empty() && m_vecList.front()->m_strKey != strUploaded) return false;
+    // A success with no upload in flight (never sent, or already finished)
+    // answers nothing here. After a change of user the first roll call is
+    // not the one that went up; the uploaded one stays with its owner and is
+    // sent again later, which the server recognises as a repeat.
+    if (strUploaded.empty() || m_vecList.front()->m_strKey != strUploaded) return false;
     return DropFirstNow();
 }
 

@@ -53,8 +53,9 @@ struct stOfflineRollCallDataList {
     // Writes this roll call's record under its key (into the caller's batch).
     void Save() const;
     // Sends this roll call ("PostSubmitTouristChekInOffline" brings the
-    // answer); false only when there is no API client to send it.
-    bool RomoteSave() const;
+    // answer); the id of the request it went out in, 0 only when there is no
+    // API client to send it.
+    int RomoteSave() const;
 
     // The record: compact single-line JSON; "on" and "off" only when not empty.
     std::string ToRecordText() const;
@@ -123,8 +124,11 @@ public:
     // Starts the upload of the oldest roll call; false when nothing waits
     // (or nothing could be sent).
     bool RomoteSaveNext();
-    // The oldest roll call's upload succeeded: drop it and save. False when
-    // nothing was dropped (empty list, or the list now belongs to another
+    // The request the upload in flight went out in; 0 when none is in flight.
+    int GetUploadRequest() const { return m_nUploadRequest; }
+    // The oldest roll call's upload succeeded: drop it and save. Only a roll
+    // call that went up is dropped, once. False when nothing was dropped
+    // (empty list, no upload in flight, or the list now belongs to another
     // user than the upload did) or the save failed.
     bool FinishSaveFirst();
     // The oldest roll call, the one under the key, is on the server already:
@@ -166,9 +170,10 @@ private:
     // Records of uploaded roll calls still to remove: kept until a save that
     // drops them from the index is committed.
     std::vector<std::string> m_vecDropped;
-    // The roll call whose upload is in flight, so a success is never taken
-    // for another one.
+    // The roll call whose upload is in flight, and the request it went out
+    // in, so a success is never taken for another one, nor for one never sent.
     std::string m_strUploading;
+    int m_nUploadRequest = 0;
 
     static OfflineManager* s_pInstance;
     static bool s_bRewriteEveryRecord;

@@ -116,20 +116,14 @@ TEST_F(KeyStoreTest, TheFileNeverHoldsThePasswordInAnyReadableForm) {
         EXPECT_EQ(strFile.find(strForm), std::string::npos) << strForm;
 }
 
-TEST_F(KeyStoreTest, LoginTypeTwoWithoutKeepingForgetsThePassword) {
-    Save("forget me", 2, false);
-    EXPECT_EQ(Stored(), "");
-    EXPECT_EQ(LoadedPassword(), "");
-}
-
-TEST_F(KeyStoreTest, OtherLoginTypesKeepThePasswordWhateverTheBoxSays) {
-    const struct {
-        int nType;
-        bool bKeep;
-    } kCases[] = {{2, true}, {7, false}, {7, true}, {1, false}, {0, false}};
-    for (const auto& c : kCases) {
-        Save("kept", c.nType, c.bKeep);
-        EXPECT_EQ(LoadedPassword(), "kept") << c.nType << " " << c.bKeep;
+TEST_F(KeyStoreTest, ThePasswordIsKeptExactlyWhileTheBoxSaysSoWhateverTheLoginType) {
+    for (int nType : {0, 1, 2, 3, 7}) {
+        for (bool bKeep : {true, false}) {
+            SCOPED_TRACE(std::to_string(nType) + (bKeep ? " kept" : " not kept"));
+            Save("kept", nType, bKeep);
+            EXPECT_EQ(Stored().empty(), !bKeep);
+            EXPECT_EQ(LoadedPassword(), bKeep ? "kept" : "");
+        }
     }
 }
 

@@ -172,6 +172,37 @@ TEST_F(NetworkClient, AnObserverMayAskForMoreWhileAReplyIsDelivered) {
     engine::NotificationCenter::instance().removeAllObservers(&chain);
 }
 
+// An observer can tell which request a reply answers: the delivered request
+// is that reply's id, 0 for a cached answer even inside another delivery and
+// for a notification anybody else posts.
+TEST_F(NetworkClient, WhileAReplyIsDeliveredTheClientNamesTheRequestItAnswers) {
+    struct Watcher : engine::Ref {};
+    Watcher watcher;
+    std::vector<std::string> vecSeen;
+    Network* pNetwork = Network::getInstance();
+    const auto seen = [&](const char* pszWhat) {
+        vecSeen.push_back(std::string(pszWhat) + " " + std::to_string(pNetwork->GetDeliveredRequest()));
+    };
+    engine::NotificationCenter& center = engine::NotificationCenter::instance();
+    center.addObserver(&watcher, "PostGetClassList", [&](const NotificationPayload&) {
+        seen("reply");
+        g_bOnlineMode = false;
+        pNetwork->PostGetStudentListByClassId(12);  // answered from the cache, inside this delivery
+        g_bOnlineMode = true;
+        seen("reply again");
+    });
+    center.addObserver(&watcher, "PostGetStudentListByClassId", [&](const NotificationPayload&) { seen("students"); });
+    pNetwork->PostGetStudentListByClassId(12);
+    const int nId = pNetwork->PostGetClassList(7);
+    ASSERT_TRUE(WaitForPosted(3));
+    center.post("PostGetClassList", NotificationPayload::text("[]"));
+    const std::string strId = std::to_string(nId);
+    EXPECT_EQ(vecSeen, (std::vector<std::string>{"students 1", "reply " + strId, "students 0", "reply again " + strId,
+                                                 "reply 0", "students 0", "reply again 0"}));
+    EXPECT_EQ(pNetwork->GetDeliveredRequest(), 0) << "outside a delivery";
+    center.removeAllObservers(&watcher);
+}
+
 TEST_F(NetworkClient, AnObserverMayDestroyTheClientDuringDelivery) {
     struct Ender : engine::Ref {};
     Ender ender;

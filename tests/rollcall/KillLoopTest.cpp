@@ -118,6 +118,7 @@ protected:
         engine::Clock::setManual(kStartTime + nRound * kSecondsPerRound);
         GameData::Share()->m_nAccountUin = kUser;
         OfflineManager::Create()->Load();
+        Network::Create();  // what the uploads go out in
         int nReady = -1;
         if (write(nWriteFd, &nReady, sizeof(nReady)) != static_cast<ssize_t>(sizeof(nReady))) _exit(4);
         for (int i = 0;; ++i) {
@@ -130,6 +131,9 @@ protected:
                     if (!OfflineManager::Share()->Save()) _exit(3);
                     break;
                 case FINISH_SAVE_FIRST:
+                    // Only an upload that went out is finished: it is queued
+                    // first (nothing steps the queue; nothing waiting, nothing goes).
+                    OfflineManager::Share()->RomoteSaveNext();
                     if (!OfflineManager::Share()->FinishSaveFirst()) _exit(3);
                     break;
                 case SAVE_SETTING:

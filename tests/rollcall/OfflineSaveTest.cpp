@@ -56,6 +56,11 @@ protected:
     }
 
     OfflineManager* Store() { return OfflineManager::Share(); }
+    // The oldest goes up (queued, never sent): only then can it be finished.
+    bool Upload() {
+        Network::Create();
+        return Store()->RomoteSaveNext();
+    }
     bool AddOne(int nClass, const std::string& strAddr, int nMembers = 3) {
         std::vector<Member> vecMembers;
         for (int i = 0; i < nMembers; ++i) vecMembers.push_back({100 + i, i % 2 ? A : P, "m\xc3\xa9mber " + std::to_string(i)});
@@ -100,7 +105,7 @@ protected:
                 engine::Clock::advance(60);
                 return AddOne(12, "after the restart", 40);
             },
-            [&] { return Store()->FinishSaveFirst(); },
+            [&] { return Upload() && Store()->FinishSaveFirst(); },
             [&] {
                 // The first waiting record changed behind the store's back.
                 sqliteDB::Share()->setStringForKey(KeyAt(7, 12, kNow + 1).c_str(), "{\"date\":\"tampered\"}");
@@ -121,7 +126,7 @@ protected:
             },
             [&] {
                 GameData::Share()->m_nAccountUin = 7;
-                return Store()->FinishSaveFirst();
+                return Upload() && Store()->FinishSaveFirst();
             },
             [&] {
                 OfflineManager::Create();

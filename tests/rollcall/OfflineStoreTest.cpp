@@ -55,6 +55,11 @@ protected:
     bool AddOne(int nClass, const std::string& strAddr) {
         return Store()->AddData(nClass, Members({{101, P, "Ann", 2}, {102, A, "Ben", 1}}), strAddr);
     }
+    // The oldest goes up (queued, never sent): only then can it be finished.
+    bool Upload() {
+        Network::Create();
+        return Store()->RomoteSaveNext();
+    }
 };
 
 // ---------------------------------------------------------------- keys and layout
@@ -85,6 +90,7 @@ TEST_F(OfflineStoreTest, WithNothingWaitingTheIndexIsTheLiteralNull) {
     Reopen();
     EXPECT_EQ(Store()->GetCount(), 0u);
     ASSERT_TRUE(AddOne(12, "a"));
+    ASSERT_TRUE(Upload());
     ASSERT_TRUE(Store()->FinishSaveFirst());
     EXPECT_EQ(Raw("7_offline_data"), "null\n");
 }
@@ -267,9 +273,28 @@ TEST_F(OfflineStoreTest, FinishSaveFirstRemovesTheUploadedRecordWithTheIndex) {
     ASSERT_TRUE(AddOne(12, "first"));
     engine::Clock::advance(1);
     ASSERT_TRUE(AddOne(12, "second"));
+    ASSERT_TRUE(Upload());
     ASSERT_TRUE(Store()->FinishSaveFirst());
     EXPECT_THAT(StoredIndex(), ElementsAre(KeyAt(7, 12, kNow + 1)));
     EXPECT_EQ(sqliteDB::Share()->getStringForKey(KeyAt(7, 12, kNow).c_str(), "<no row>"), "<no row>");
+    Reopen();
+    EXPECT_THAT(Addresses(), ElementsAre("second"));
+}
+
+// Only the roll call that went up is finished, and only once: a success that
+// answers no upload, or answers it a second time, drops nothing.
+TEST_F(OfflineStoreTest, FinishSaveFirstDropsOnlyTheRollCallThatWentUpAndOnlyOnce) {
+    ASSERT_TRUE(AddOne(12, "first"));
+    engine::Clock::advance(1);
+    ASSERT_TRUE(AddOne(12, "second"));
+    EXPECT_EQ(Store()->GetUploadRequest(), 0);
+    EXPECT_FALSE(Store()->FinishSaveFirst()) << "nothing went up";
+    EXPECT_THAT(Addresses(), ElementsAre("first", "second"));
+    ASSERT_TRUE(Upload());
+    EXPECT_GT(Store()->GetUploadRequest(), 0) << "the request that carries it";
+    EXPECT_TRUE(Store()->FinishSaveFirst());
+    EXPECT_EQ(Store()->GetUploadRequest(), 0);
+    EXPECT_FALSE(Store()->FinishSaveFirst()) << "its answer a second time";
     Reopen();
     EXPECT_THAT(Addresses(), ElementsAre("second"));
 }
@@ -280,6 +305,7 @@ TEST_F(OfflineStoreTest, WhenTheSaveAfterAnUploadFailsTheRecordStaysUntilOneSucc
     ASSERT_TRUE(AddOne(12, "second"));
     const std::string strFirst = KeyAt(7, 12, kNow);
     const std::optional<std::string> recordBefore = Raw(strFirst);
+    ASSERT_TRUE(Upload());
     sqliteDB::SetWriteHook([](const char* pszKey) { return std::string(pszKey) != "7_offline_data"; });
     EXPECT_FALSE(Store()->FinishSaveFirst());
     EXPECT_EQ(Raw(strFirst), recordBefore);

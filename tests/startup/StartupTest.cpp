@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "AppDelegate.h"
 #include "InitWorld.h"
@@ -194,6 +195,32 @@ TEST_F(StartupTest, BackFromMoreThanThreeHoursAwayShowsAFreshLoginScreen) {
         EXPECT_EQ(bNewLogin, c.bLoginAgain) << "stage " << c.nStage << " after " << c.nSeconds << " s";
     }
     EXPECT_NE(Running(), refLogin.get());
+}
+
+// Screens pushed over the main menu (the group selection, the roll call)
+// must go with it: left under the new login screen the group selection would
+// still count as open, and the next main menu would refuse to open another.
+TEST_F(StartupTest, BackFromMoreThanThreeHoursAwayTheFreshLoginScreenTakesTheWholeStack) {
+    Launch();
+    m_backend.advance(1.8);
+    GameData::Share()->m_nStage = 2;
+    // Stand-ins for the main menu, the group selection and the roll call.
+    const std::vector<RefPtr<Scene>> vecStack = {RefPtr<Scene>(Scene::create()), RefPtr<Scene>(Scene::create()),
+                                                 RefPtr<Scene>(Scene::create())};
+    Director::instance().replaceScene(vecStack[0].get());
+    Director::instance().pushScene(vecStack[1].get());
+    Director::instance().pushScene(vecStack[2].get());
+    m_backend.step(1);
+    ASSERT_EQ(Director::instance().sceneCount(), 3u);
+
+    m_backend.enterBackground();
+    Clock::advance(10801);
+    m_backend.enterForeground();
+    m_backend.step(1);
+    EXPECT_NE(dynamic_cast<LoginScene*>(Running()), nullptr);
+    EXPECT_EQ(Director::instance().sceneCount(), 1u) << "nothing left under the login screen";
+    for (size_t i = 0; i < vecStack.size(); ++i)
+        EXPECT_EQ(vecStack[i]->referenceCount(), 1u) << "screen " << i << " is held by nothing but this test";
 }
 
 TEST(StartupDesign, TheDesignSizeFollowsTheWindowFromWidth640On) {

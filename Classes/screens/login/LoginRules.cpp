@@ -23,17 +23,16 @@ bool IsLoginInputComplete(const std::string& strName, const std::string& strPass
 void StoreLoginChoice(GameData& data, int nPanelType, const std::string& strName, const std::string& strPassword,
                       bool bKeepPassword) {
     switch (nPanelType) {
-        case LOGIN_TYPE_ACCOUNT_DIGEST:
-            data.m_nAccountType = LOGIN_TYPE_ACCOUNT_DIGEST;
-            data.m_bAccountFlag = bKeepPassword;
-            break;
+        case LOGIN_TYPE_ACCOUNT_DIGEST: data.m_nAccountType = LOGIN_TYPE_ACCOUNT_DIGEST; break;
         case LOGIN_TYPE_NO_LOGIN: data.m_nAccountType = LOGIN_TYPE_NO_LOGIN; break;
-        // Every other panel logs in to the school platform; whether the
-        // password is kept stays as the screen set it.
+        // Every other panel logs in to the school platform.
         default: data.m_nAccountType = LOGIN_TYPE_SCHOOL; break;
     }
     data.m_strAccountName = strName;
     data.m_strAccountLogin = strPassword;
+    // The teacher's box decides for every type: unticked, the password is
+    // forgotten when the login is saved and asked for at the next start.
+    data.m_bAccountFlag = bKeepPassword;
 }
 
 bool OffersRememberedName(const std::string& strName, int nLoginType) {

@@ -28,8 +28,8 @@ enum LoginType {
 bool IsLoginInputComplete(const std::string& strName, const std::string& strPassword);
 
 // What the login button of a panel of nPanelType keeps in the settings (in
-// memory; a successful login saves them): the login type, the account name and
-// the typed password, and for type 2 also whether to keep the password.
+// memory; a successful login saves them): the login type, the account name,
+// the typed password and, whatever the type, whether to keep the password.
 void StoreLoginChoice(GameData& data, int nPanelType, const std::string& strName, const std::string& strPassword,
                       bool bKeepPassword);
 

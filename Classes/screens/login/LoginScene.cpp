@@ -61,7 +61,9 @@ bool LoginScene::init() {
     GameData* pData = GameData::Share();
     pData->m_nStage = 1;
     createBg();
-    pData->m_bAccountFlag = true;
+    // The keep-password setting stays as the last login saved it: ticked
+    // again here, a password not kept would be "remembered" as empty and
+    // the automatic login would try without it.
     pData->m_bNetworkActive = IsInternetReachable();
     scheduleOnce([](float) { StartUpStep(); }, kStartUpDelay, kStartUpKey);
     RunEventPump();

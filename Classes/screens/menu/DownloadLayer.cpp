@@ -171,8 +171,10 @@ void DownloadLayer::DownloadAllDoneFunc(void* /*pData*/) {
 // ---- ending
 
 void DownloadLayer::DownloadFinish() {
-    // The last look before the page goes: every file counted.
-    SetLoadingPrograss(100);
+    // The last look before the page goes: every file counted. Only where a
+    // size was known is there a percentage to complete; a reply that never
+    // announced one shows none, not even at its end.
+    if (GetPercentLabel()) SetLoadingPrograss(100);
     NotificationCenter::instance().post("NTF_DOWNLOAD_FINISH");
     RemoveSoon();
 }

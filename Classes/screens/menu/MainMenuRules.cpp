@@ -3,6 +3,7 @@
 #include <json/json.h>
 
 #include "core/Features.h"
+#include "core/GameData.h"
 #include "core/JsonUtil.h"
 #include "core/LocalizedString.h"
 #include "engine/fs/FileUtils.h"
@@ -10,6 +11,7 @@
 #include "net/Reachability.h"
 #include "rollcall/OfflineManager.h"
 #include "rollcall/SentWithoutAnswer.h"
+#include "screens/login/LoginRules.h"
 #include "screens/menu/AvatarFile.h"
 #include "screens/menu/ServerCopyCheck.h"
 
@@ -74,16 +76,24 @@ void OfflineUploader::Send() {
     OfflineManager* pStore = OfflineManager::Share();
     m_strKey = pStore->GetCount() > 0 ? pStore->GetList().front()->m_strKey : std::string();
     m_eStep = STEP_SENDING;
-    if (!pStore->RomoteSaveNext()) Finish();
+    m_nRequest = 0;
+    if (!pStore->RomoteSaveNext()) {
+        Finish();
+        return;
+    }
+    m_nRequest = pStore->GetUploadRequest();
 }
 
-void OfflineUploader::OnReply(const char* pszReply) {
+void OfflineUploader::OnReply(int nRequestId, const char* pszReply) {
+    // A stray notification, or one for a request already answered, would
+    // otherwise finish a roll call that has not been answered or not sent.
+    if (m_eStep != STEP_SENDING || m_nRequest == 0 || nRequestId != m_nRequest) return;
+    m_nRequest = 0;
     std::string strMessage;
     if (JudgeUploadReply(pszReply, strMessage) != UPLOAD_REPLY_ACCEPTED) {
         // The server may have stored it: the next upload looks for it first.
         const Network* pNetwork = Network::getInstance();
-        if (Features::WaitingRollCalls() && m_eStep == STEP_SENDING && pNetwork && pNetwork->IsLastReplyLost() &&
-            !m_strKey.empty())
+        if (Features::WaitingRollCalls() && pNetwork && pNetwork->IsLastReplyLost() && !m_strKey.empty())
             SentWithoutAnswer::Mark(m_strKey);
         Stop(strMessage);
         return;
@@ -188,5 +198,10 @@ bool MayAskToExit(const std::function<bool(int nTag)>& hasChildTagged) {
 
 void RunLogout(LogoutOwner& owner) {
     Logout();
+    // Remembered as no login, so the next start shows the login screen too
+    // instead of signing the teacher back in; the name is still offered.
+    GameData* pData = GameData::Share();
+    pData->m_nAccountType = LOGIN_TYPE_NONE;
+    pData->SaveSetting();
     owner.ReturnToLogin(false);
 }

@@ -59,8 +59,10 @@ public:
     // The upload button: refuses with "offline_desc" while not online,
     // otherwise sends the oldest waiting roll call.
     void Start();
-    // The answer to the upload in flight ("PostSubmitTouristChekInOffline").
-    void OnReply(const char* pszReply);
+    // An answer ("PostSubmitTouristChekInOffline") to the request nRequestId
+    // (0: to none). Only the answer to the upload in flight counts, once;
+    // any other is ignored.
+    void OnReply(int nRequestId, const char* pszReply);
     // The server's roll calls of a marked roll call's class and date
     // ("PostGetTouristCheckInDetail"); ignored unless they were asked for.
     void OnServerRollCalls(const char* pszReply);
@@ -95,6 +97,7 @@ private:
     OfflineUploadOwner* m_pOwner;
     Step m_eStep = STEP_IDLE;
     std::string m_strKey;  // the record key of the roll call the step is about
+    int m_nRequest = 0;    // the upload in flight; 0 once answered
 };
 
 // ---- the avatar
@@ -140,6 +143,7 @@ protected:
 };
 
 // The session ends on the server first (a blocking call, made only when the
-// login found a network); only then does the menu give way to a login screen,
-// which must not log the teacher straight back in with the remembered login.
+// login found a network); then login type 0 is saved, and only then does the
+// menu give way to a login screen: neither it nor the next start may log the
+// teacher straight back in with the remembered login.
 void RunLogout(LogoutOwner& owner);

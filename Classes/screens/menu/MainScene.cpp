@@ -277,7 +277,10 @@ void MainScene::ShowOnlineMode(bool bOnline) {
 
 void MainScene::menuCallbackSave(Ref* /*pSender*/) { m_uploader.Start(); }
 
-void MainScene::onSubmitTouristChekInCallback(const char* pszReply) { m_uploader.OnReply(pszReply); }
+void MainScene::onSubmitTouristChekInCallback(const char* pszReply) {
+    const Network* pNetwork = Network::getInstance();
+    m_uploader.OnReply(pNetwork ? pNetwork->GetDeliveredRequest() : 0, pszReply);
+}
 
 // The upload reaches the loading page of the menu of this login; a menu
 // being torn down has none to show.

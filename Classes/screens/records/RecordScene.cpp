@@ -196,6 +196,10 @@ void RecordScene::createBg() {
     AddSchoolBar();
     AddViewLabels();
     AddDropList();
+    // The screen opens as view 0: a first reply that cannot be read never
+    // draws view 0, and the labels of views 1 and 2 must not stand over the
+    // date box meanwhile.
+    ShowHeadings(false);
 }
 
 void RecordScene::AddTopMenu() {

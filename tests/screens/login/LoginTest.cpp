@@ -62,16 +62,16 @@ TEST(LoginRules, TheLoginButtonNeedsThreeBytesOfNameAndFourOfPassword) {
         EXPECT_EQ(IsLoginInputComplete(c.pszName, c.pszPassword), c.bComplete) << c.pszName << " / " << c.pszPassword;
 }
 
-TEST(LoginRules, TheLoginButtonKeepsTheTypeItsPanelStandsFor) {
+TEST(LoginRules, TheLoginButtonKeepsTheTypeItsPanelStandsForAndTheBoxForEveryType) {
     struct Case {
         int nPanelType;
         bool bKeep;
         int nStoredType;
         bool bStoredFlag;  // the setting was true before
     };
-    for (const Case& c : {Case{2, false, 2, false}, Case{2, true, 2, true}, Case{3, false, 3, true},
-                          Case{7, false, 7, true}, Case{0, false, 7, true}, Case{5, false, 7, true},
-                          Case{1, false, 7, true}}) {
+    for (const Case& c : {Case{2, false, 2, false}, Case{2, true, 2, true}, Case{3, false, 3, false},
+                          Case{3, true, 3, true}, Case{7, false, 7, false}, Case{7, true, 7, true},
+                          Case{0, false, 7, false}, Case{5, false, 7, false}, Case{1, false, 7, false}}) {
         GameData::Destroy();
         GameData& data = *GameData::Share();
         data.m_bAccountFlag = true;
@@ -229,13 +229,25 @@ protected:
     // What an earlier login left in the store, read back as start-up reads
     // it. The password in the plain Base64 an earlier installation wrote: the
     // desktop tests have no platform key store.
-    void Remember(int nType, const std::string& strName, const std::string& strPassword, int nUin = 0) {
+    void Remember(int nType, const std::string& strName, const std::string& strPassword, int nUin = 0,
+                  bool bKeepPassword = true) {
         sqliteDB* pDB = sqliteDB::Share();
         pDB->setIntegerForKey("account_type", nType);
         pDB->setStringForKey("account_name", strName);
-        pDB->setStringForKey("account_login", base64_encode(strPassword));
-        pDB->setBoolForKey("account_flag", true);
+        pDB->setStringForKey("account_login", strPassword.empty() ? std::string() : base64_encode(strPassword));
+        pDB->setBoolForKey("account_flag", bKeepPassword);
         pDB->setIntegerForKey("account_uin", nUin);
+        GameData::Share()->LoadSetting();
+    }
+
+    // The application started again on the same store: nothing of the last
+    // run is left but what it saved.
+    void Restart() {
+        Director::instance().reset();
+        ResetSingletons();
+        LogUtil::getInstance()->setEnable(false);
+        ObjCalls_Init();
+        GameData::Create();
         GameData::Share()->LoadSetting();
     }
 
@@ -322,17 +334,17 @@ TEST_F(LoginFlowTest, AFirstStartShowsOnlyThePanelWhoseButtonWaitsForEnoughTextA
     EXPECT_FALSE(pButton->isEnabled()) << "three bytes of password are too few";
 }
 
-TEST_F(LoginFlowTest, BuildingTheScreenMarksTheStageKeepsThePasswordAndNotesTheNetwork) {
+TEST_F(LoginFlowTest, BuildingTheScreenMarksTheStageLeavesTheKeptPasswordAloneAndNotesTheNetwork) {
     for (bool bInternet : {true, false}) {
         m_bInternet = bInternet;
-        GameData::Share()->m_bAccountFlag = false;
+        GameData::Share()->m_bAccountFlag = !bInternet;
         GameData::Share()->m_nStage = 0;
         GameData::Share()->m_bNetworkActive = !bInternet;
         LoginScene* pScene = LoginScene::create();
         EXPECT_EQ(LoginScene::getInstance(), pScene);
         EXPECT_TRUE(pScene->IsAutoConnect());
         EXPECT_EQ(GameData::Share()->m_nStage, 1);
-        EXPECT_TRUE(GameData::Share()->m_bAccountFlag);
+        EXPECT_EQ(GameData::Share()->m_bAccountFlag, !bInternet) << "as the last login left it";
         EXPECT_EQ(GameData::Share()->m_bNetworkActive, bInternet);
     }
     EXPECT_TRUE(Network::getInstance() && Network::getInstance()->IsStarted()) << "the API client runs";
@@ -547,6 +559,55 @@ TEST_F(LoginFlowTest, CancelAutoConnectLeavesTheRememberedAccountToTheTeacher) {
     ASSERT_NE(Panel(), nullptr);
     EXPECT_EQ(Panel()->GetNameBox()->text(), "teacher01");
     EXPECT_EQ(Panel()->GetPasswordBox()->text(), "");
+}
+
+// ---- remembering the password
+
+// The box unticked at the login: the next start asks for the password on a
+// fresh panel instead of logging in without it.
+TEST_F(LoginFlowTest, ALoginWithoutKeepingThePasswordMakesTheNextStartAskForIt) {
+    Start();
+    AccountLayer* pPanel = Panel();
+    Type(pPanel->GetNameBox(), "teacher01");
+    Type(pPanel->GetPasswordBox(), kPassword);
+    Tap(pPanel->GetCheckBox());
+    ASSERT_FALSE(pPanel->IsKeepPassword());
+    Tap(pPanel->GetLoginButton());
+    Seconds(0.6);
+    ASSERT_TRUE(OnMainMenu());
+    EXPECT_EQ(Stored("account_type"), "7");
+    EXPECT_EQ(Stored("account_flag"), "0");
+    EXPECT_EQ(Stored("account_login"), "");
+
+    Restart();
+    const size_t nLogins = RequestCount("/api/api2/login");
+    Start();
+    Seconds(1);
+    EXPECT_TRUE(Connecting().empty()) << "no login without the password";
+    EXPECT_EQ(RequestCount("/api/api2/login"), nLogins);
+    ASSERT_EQ(FindAll<AccountLayer>(m_pScene).size(), 2u) << "a fresh panel over the screen's own";
+    EXPECT_EQ(Panel()->GetLoginType(), 7);
+    EXPECT_EQ(Panel()->GetNameBox()->text(), "teacher01");
+    EXPECT_EQ(Panel()->GetPasswordBox()->text(), "");
+}
+
+// Whatever the remembered type, a password not kept is asked for again: the
+// screen does not tick the box again behind the teacher's back.
+TEST_F(LoginFlowTest, ARememberedLoginWithoutItsPasswordAsksForItOnAPanelOfItsType) {
+    for (int nType : {2, 3, 7}) {
+        SCOPED_TRACE(nType);
+        Remember(nType, "teacher01", "", 0, false);
+        const size_t nRequests = RequestCount();
+        Start();
+        Seconds(0.3);
+        EXPECT_TRUE(Connecting().empty());
+        ASSERT_EQ(FindAll<AccountLayer>(m_pScene).size(), 2u);
+        EXPECT_EQ(Panel()->GetLoginType(), nType);
+        EXPECT_EQ(Panel()->GetPasswordBox()->text(), "");
+        Seconds(1);
+        EXPECT_EQ(RequestCount(), nRequests) << "nothing sent";
+        Restart();
+    }
 }
 
 TEST_F(LoginFlowTest, AWrongPasswordAlertsThenThePanelLogsInAgainWithTypeSeven) {

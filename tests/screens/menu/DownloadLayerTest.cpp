@@ -312,6 +312,26 @@ TEST_F(DownloadLayerTest, ThePercentAndTheCountsFollowTheBytesAsTheyTrickleIn) {
     EXPECT_EQ(fs::file_size(ResPath("face.png")), 200000u);
 }
 
+// A chunked reply announces no size: there is no percentage to tell, not
+// even once every file has arrived.
+TEST_F(DownloadLayerTest, WithoutAKnownSizeNoPercentageShowsUpToTheEnd) {
+    Json::Value chunked = FaultOn("/avatars/face.png", "tiny_chunks");
+    chunked["size"] = 3000;
+    Fault(chunked);
+    DownloadLayer* pLayer = Open(Server().Url("/avatars/face.png"));
+    ASSERT_NE(pLayer, nullptr);
+    int nFramesWithPercent = 0;
+    ASSERT_TRUE(nettest::StepFramesUntil(Backend(), [&] {
+        nFramesWithPercent += pLayer->GetPercentLabel() != nullptr;
+        return m_nFinished + m_nFailed > 0;
+    }));
+    EXPECT_EQ(m_nFinished, 1);
+    EXPECT_EQ(fs::file_size(ResPath("face.png")), 3000u) << "the whole file arrived";
+    EXPECT_EQ(nFramesWithPercent, 0);
+    EXPECT_EQ(pLayer->GetPercentLabel(), nullptr) << "no 100% at the end either";
+    ExpectGoneAfterATenth();
+}
+
 TEST_F(DownloadLayerTest, AFailedDownloadPostsFailedLogsAndWritesNothing) {
     // A stall fails after the settings' window rather than after half an hour,
     // so the page goes and the menu under it is usable again.

@@ -16,6 +16,7 @@
 #include "net/PhpCalls.h"
 #include "net_support/StandInServer.h"
 #include "rollcall/RollCallTestSupport.h"
+#include "screens/login/LoginRules.h"
 #include "screens/menu/MainMenuRules.h"
 
 using ::testing::ElementsAre;
@@ -136,6 +137,27 @@ TEST_F(LogoutRuleTest, TheServerHearsFirstThenALoginScreenThatWaitsForTheTeacher
         EXPECT_THAT(screen.m_vecCalls, ElementsAre("login screen, auto off, " + strHeard));
         EXPECT_EQ(LogoutsHeard(), bNetworkActive ? 1u : 0u) << "told once, or not at all";
     }
+}
+
+// The logout is remembered: the next start shows the login screen with the
+// account name and waits for the teacher instead of signing in by itself.
+TEST_F(LogoutRuleTest, ALogoutStoresLoginTypeZeroSoTheNextStartWaitsForTheTeacher) {
+    GameData* pData = GameData::Share();
+    pData->m_nAccountType = LOGIN_TYPE_SCHOOL;
+    pData->m_strAccountName = "teacher01";
+    pData->m_bAccountFlag = true;
+    pData->SaveSetting();
+    ASSERT_EQ(Raw("account_type"), "7");
+    RecordingLogout screen([this] { return LogoutsHeard(); });
+    RunLogout(screen);
+    EXPECT_EQ(pData->m_nAccountType, LOGIN_TYPE_NONE);
+    EXPECT_EQ(Raw("account_type"), "0");
+    EXPECT_EQ(Raw("account_name"), "teacher01") << "the name is offered again";
+
+    GameData::Destroy();
+    GameData::Share()->LoadSetting();
+    EXPECT_FALSE(StartsAutomaticLogin(GameData::Share()->m_nAccountType, true));
+    EXPECT_EQ(GameData::Share()->m_strAccountName, "teacher01");
 }
 
 }  // namespace

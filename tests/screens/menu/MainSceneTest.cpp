@@ -93,6 +93,8 @@ protected:
                 12, rolltest::Members({{101, rolltest::P}, {102, rolltest::A}}), "stop " + std::to_string(i)));
         }
     }
+    // The request the upload in flight went out in.
+    static int Sent() { return OfflineManager::Share()->GetUploadRequest(); }
     RecordingMenu m_menu;
     OfflineUploader m_uploader{&m_menu};
 };
@@ -100,11 +102,11 @@ protected:
 TEST_F(OfflineUploaderTest, AcceptedAnswersSendTheNextUntilNoneIsLeft) {
     Save(3);
     m_uploader.Start();
-    m_uploader.OnReply(R"({"success":true})");
-    m_uploader.OnReply(R"({"success":true})");
+    m_uploader.OnReply(Sent(), R"({"success":true})");
+    m_uploader.OnReply(Sent(), R"({"success":true})");
     EXPECT_THAT(m_menu.m_vecCalls, ElementsAre("loading")) << "one loading page for every upload";
     EXPECT_EQ(OfflineManager::Share()->GetCount(), 1u);
-    m_uploader.OnReply(R"({"success":true})");
+    m_uploader.OnReply(Sent(), R"({"success":true})");
     EXPECT_THAT(m_menu.m_vecCalls, ElementsAre("loading", "loaded", "no button"));
     EXPECT_EQ(OfflineManager::Share()->GetCount(), 0u);
 }
@@ -112,12 +114,39 @@ TEST_F(OfflineUploaderTest, AcceptedAnswersSendTheNextUntilNoneIsLeft) {
 TEST_F(OfflineUploaderTest, ARefusalEndsTheRunWithOneAlertAndKeepsThatRollCallFirst) {
     Save(3);
     m_uploader.Start();
-    m_uploader.OnReply(R"({"success":true})");
-    m_uploader.OnReply(R"({"success":false,"error":"class is closed"})");
+    m_uploader.OnReply(Sent(), R"({"success":true})");
+    m_uploader.OnReply(Sent(), R"({"success":false,"error":"class is closed"})");
     EXPECT_THAT(m_menu.m_vecCalls,
                 ElementsAre("loading", "alert " + Text("rollcall_submit_failed") + "  (class is closed)", "loaded"));
     ASSERT_EQ(OfflineManager::Share()->GetCount(), 2u);
     EXPECT_EQ(OfflineManager::Share()->GetList()[0]->m_strAddr, "stop 1");
+}
+
+// Only the answer to the request sent finishes a roll call, and only once: an
+// answer to no request or to another one, the same answer again, and any
+// answer while nothing is in flight are ignored.
+TEST_F(OfflineUploaderTest, OnlyTheAnswerToTheRequestSentFinishesARollCallAndOnlyOnce) {
+    const char* const pszSuccess = R"({"success":true})";
+    Save(2);
+    m_uploader.OnReply(0, pszSuccess);
+    m_uploader.OnReply(1, pszSuccess);
+    EXPECT_EQ(OfflineManager::Share()->GetCount(), 2u) << "nothing was sent";
+    m_uploader.Start();
+    const int nFirst = Sent();
+    ASSERT_GT(nFirst, 0);
+    for (int nOther : {0, nFirst + 1}) m_uploader.OnReply(nOther, pszSuccess);
+    EXPECT_EQ(OfflineManager::Share()->GetCount(), 2u) << "answers to no request sent";
+    m_uploader.OnReply(nFirst, pszSuccess);
+    ASSERT_EQ(OfflineManager::Share()->GetCount(), 1u);
+    EXPECT_NE(Sent(), nFirst) << "the second is on its way";
+    m_uploader.OnReply(nFirst, pszSuccess);
+    EXPECT_EQ(OfflineManager::Share()->GetCount(), 1u) << "the first answer a second time";
+    m_uploader.OnReply(Sent(), R"({"success":false,"error":"class is closed"})");
+    m_uploader.OnReply(Sent(), pszSuccess);
+    EXPECT_EQ(OfflineManager::Share()->GetCount(), 1u) << "the run had stopped";
+    EXPECT_EQ(OfflineManager::Share()->GetList()[0]->m_strAddr, "stop 1");
+    EXPECT_THAT(m_menu.m_vecCalls,
+                ElementsAre("loading", "alert " + Text("rollcall_submit_failed") + "  (class is closed)", "loaded"));
 }
 
 TEST_F(OfflineUploaderTest, NothingWaitingDropsTheLoadingPageAtOnceAndOfflineSendsNothing) {
@@ -384,6 +413,27 @@ TEST_F(MainSceneTest, AnErrorOnTheSecondUploadShowsOneAlertAndTheNextTapStartsWi
     TapNode(m_pMenu->GetUploadButton());
     ASSERT_TRUE(StepUntil([&] { return OfflineManager::Share()->GetCount() == 0; }));
     EXPECT_THAT(SentLocations(), ElementsAre("stop 0", "stop 1", "stop 1", "stop 2"));
+}
+
+// The notification of an upload's answer posted by anyone but the API client
+// delivering that upload's reply finishes nothing: not the roll call in
+// flight, not one saved after the run and never sent.
+TEST_F(MainSceneTest, AStraySuccessDuringOrAfterTheUploadFinishesNoRollCall) {
+    SaveWaiting(2);
+    ASSERT_TRUE(m_pServer->SetFault(R"({"path":"/api/api2/submitTouristCheckIn","mode":"delay","seconds":1})"));
+    Open();
+    TapNode(m_pMenu->GetUploadButton());
+    ASSERT_TRUE(StepUntil([&] { return m_pServer->Requests(kSubmitPath).size() == 1; }));
+    NotificationCenter::instance().post(kUploadReply, NotificationPayload::text(R"({"success":true})"));
+    EXPECT_THAT(Waiting(), ElementsAre("stop 0", "stop 1")) << "the first is still on its way";
+    ASSERT_TRUE(StepUntil([&] { return m_pMenu->getChildByTag(kLoadingTag) == nullptr; }));
+    EXPECT_THAT(SentLocations(), ElementsAre("stop 0", "stop 1"));
+    EXPECT_TRUE(Waiting().empty());
+
+    SaveWaiting(1);
+    NotificationCenter::instance().post(kUploadReply, NotificationPayload::text(R"({"success":true})"));
+    EXPECT_THAT(Waiting(), ElementsAre("stop 0")) << "saved after the run, never sent";
+    EXPECT_EQ(m_pServer->Requests(kSubmitPath).size(), 2u);
 }
 
 TEST_F(MainSceneTest, OfflineTheUploadButtonAnswersWithTheOfflineAlertAndSendsNothing) {

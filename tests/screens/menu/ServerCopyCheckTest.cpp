@@ -185,7 +185,7 @@ TEST_F(WaitingUploadRunTest, AnotherRollCallOrNoCopyIsSent) {
         if (bAsked) m_uploader.OnSameAnswer(false);
         EXPECT_EQ(Network::getInstance()->GetPostUrl()->GetRequestCount(), 2) << "the read, then the upload";
         EXPECT_EQ(OfflineManager::Share()->GetCount(), 1u) << "until the server accepts it";
-        m_uploader.OnReply(R"({"success":true})");
+        m_uploader.OnReply(OfflineManager::Share()->GetUploadRequest(), R"({"success":true})");
         EXPECT_EQ(OfflineManager::Share()->GetCount(), 0u);
         EXPECT_FALSE(SentWithoutAnswer::IsMarked(m_strKey));
         ASSERT_TRUE(OfflineManager::Share()->AddData(12, rolltest::Members({{101, rolltest::P}}), "gate"));

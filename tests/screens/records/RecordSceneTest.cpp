@@ -1179,6 +1179,38 @@ TEST_F(RecordSceneTest, AnUnreadableCountReplyAlertsAndTheOldItemsOpenNothing) {
     }
 }
 
+// View 0 is never drawn when the first reply cannot be read: the screen must
+// already stand as view 0 does, with the date box and without the labels of
+// views 1 and 2 over it.
+TEST_F(RecordSceneTest, AFirstCountReplyThatCannotBeReadLeavesTheDateBoxWithoutTheTitleAndDate) {
+    struct FirstReplyCase {
+        const char* pszName;
+        std::string strFault;  // empty: none
+        bool bOnline;          // false: a date never seen online, nothing cached
+        const char* pszMessageKey;
+    };
+    const FirstReplyCase kCases[] = {
+        {"HtmlErrorPage", ModeFault(kCountsPath, "html"), true, "offline_desc"},
+        {"ErrorObject", BodyFault(kCountsPath, R"({"success":false,"error":"missing date"})"), true, "offline_desc2"},
+        {"OfflineWithoutACache", "", false, "offline_desc"},
+    };
+    for (const FirstReplyCase& c : kCases) {
+        SCOPED_TRACE(c.pszName);
+        if (!c.strFault.empty()) Fault(c.strFault);
+        g_bOnlineMode = c.bOnline;
+        RecordScene* pScene = OpenAndWait();
+        ASSERT_NE(Alert(pScene), nullptr);
+        EXPECT_EQ(Alert(pScene)->GetMessage(), LocalText(c.pszMessageKey));
+        EXPECT_EQ(pScene->GetView(), RECORD_VIEW_CLASSES);
+        EXPECT_TRUE(pScene->GetDropList()->isVisible());
+        EXPECT_FALSE(pScene->GetTitleLabel()->isVisible()) << "views 1 and 2 only";
+        EXPECT_FALSE(pScene->GetDateLabel()->isVisible()) << "views 1 and 2 only";
+        Director::instance().popScene();
+        Backend().step(2);
+        ASSERT_TRUE(Server().Reset());
+    }
+}
+
 TEST_F(RecordSceneTest, AnUnreadableRollCallReplyAlertsAndStaysInTheCountsWithoutTheWaitingOnes) {
     SaveWaiting(12, 10, 30, "動物園 出口");
     const FailureCase kCases[] = {
