@@ -390,7 +390,9 @@ constexpr const char* kAnswerLost = R"({"path":"/api/api2/submitTouristCheckIn",
 // kept while the request was out goes with its mark.
 void RollCallOnlineTest::ExpectACopyOnlyUntilTheAnswer(const char* pszFault, int nAlertTag) {
     SwitchWaitingRollCalls(true);
-    if (pszFault) ASSERT_TRUE(m_pServer->SetFault(pszFault));
+    if (pszFault) {
+        ASSERT_TRUE(m_pServer->SetFault(pszFault));
+    }
     RollCallScene* pScreen = OpenDemoClass();
     CCAlert* pAlert = OpenLocationDialog(pScreen, "Zoo");
     ASSERT_NE(pAlert, nullptr);
