@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/Configuration.h"
 #include "core/GameData.h"
 #include "core/LocalizedString.h"
 #include "core/LogUtil.h"
@@ -22,6 +23,9 @@ namespace {
 
 const char* const kUpdateKey = "UpdateDownload";
 const char* const kRemoveKey = "DownloadRemove";
+const char* const kGiveUpKey = "DownloadGiveUp";
+// The page holds the main menu: it waits this long at most ("avatar_page_seconds").
+const long long kPageSeconds = 60;
 const double kFadeSeconds = 0.2;
 const uint8_t kDimmedOpacity = 180;
 const float kRemoveDelay = 0.1f;
@@ -107,6 +111,22 @@ void DownloadLayer::Start() {
     m_pBackground->runAction(FadeTo::create(kFadeSeconds, kDimmedOpacity));
     DownloadIconRes(s_vecUrls);
     schedule([this](float fDelta) { UpdateDownload(fDelta); }, 0, kUpdateKey);
+    // A body that comes just fast enough for the downloader's floor would hold
+    // the page until the downloader's total time-out.
+    scheduleOnce([this](float) { GiveUp(); }, PageSeconds(), kGiveUpKey);
+}
+
+float DownloadLayer::PageSeconds() {
+    const long long nSeconds = Configuration::Share()->GetInt("avatar_page_seconds", kPageSeconds);
+    return static_cast<float>(nSeconds > 0 ? nSeconds : kPageSeconds);
+}
+
+void DownloadLayer::GiveUp() {
+    // The failure of the file under way, logged as every failed file is; then
+    // nothing more of it is fetched.
+    xnDownloader* pDownloader = GetDownloader();
+    DownLoadIconFailFunc(pDownloader->GetCurData());
+    pDownloader->Stop();
 }
 
 void DownloadLayer::UpdateDownload(float /*fDelta*/) {
@@ -175,12 +195,14 @@ void DownloadLayer::DownloadFinish() {
     // size was known is there a percentage to complete; a reply that never
     // announced one shows none, not even at its end.
     if (GetPercentLabel()) SetLoadingPrograss(100);
+    unschedule(kGiveUpKey);
     NotificationCenter::instance().post("NTF_DOWNLOAD_FINISH");
     RemoveSoon();
 }
 
 void DownloadLayer::DownloadFaild() {
     unschedule(kUpdateKey);
+    unschedule(kGiveUpKey);
     NotificationCenter::instance().post("NTF_DOWNLOAD_FAILD");
     RemoveSoon();
 }

@@ -67,6 +67,9 @@ private:
     void AddMessageLabel();
     void AddSpinner();
     void RemoveSoon();
+    // After the page's time limit: the download stops and fails.
+    void GiveUp();
+    static float PageSeconds();
 
     // The downloader's callbacks; they act on the current layer.
     static void SaveIconFunc(void* pData);

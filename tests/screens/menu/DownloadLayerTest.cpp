@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/GameData.h"
+#include "engine/base/Clock.h"
 #include "core/LogUtil.h"
 #include "core/Utils.h"
 #include "engine/ui/Menu.h"
@@ -329,6 +330,28 @@ TEST_F(DownloadLayerTest, WithoutAKnownSizeNoPercentageShowsUpToTheEnd) {
     EXPECT_EQ(fs::file_size(ResPath("face.png")), 3000u) << "the whole file arrived";
     EXPECT_EQ(nFramesWithPercent, 0);
     EXPECT_EQ(pLayer->GetPercentLabel(), nullptr) << "no 100% at the end either";
+    ExpectGoneAfterATenth();
+}
+
+// A body that comes fast enough for the downloader's floor but never ends:
+// the page gives up after its own limit with the failure's path.
+TEST_F(DownloadLayerTest, ThePageGivesUpAfterItsTimeLimitAndTheMenuIsUsableAgain) {
+    Json::Value extra;
+    extra["avatar_page_seconds"] = 3;
+    ASSERT_TRUE(Server().ApplyClientSettings(extra));
+    Json::Value slow = FaultOn("/avatars/face.png", "big");
+    slow["size"] = 50 * 1024 * 1024;
+    slow["chunk"] = 65536;
+    slow["pause"] = 0.05;
+    Fault(slow);
+    DownloadLayer* pLayer = Open(Server().Url("/avatars/face.png"));
+    ASSERT_NE(pLayer, nullptr);
+    const double dOpened = engine::Clock::nowSeconds();
+    ASSERT_TRUE(nettest::StepFramesUntil(Backend(), [&] { return m_nFinished + m_nFailed > 0; }, 30));
+    EXPECT_EQ(m_nFailed, 1);
+    EXPECT_EQ(m_nFinished, 0);
+    EXPECT_NEAR(engine::Clock::nowSeconds() - dOpened, 3, 0.5) << "at the page's limit, not the downloader's";
+    EXPECT_FALSE(fs::exists(ResPath("face.png")));
     ExpectGoneAfterATenth();
 }
 
