@@ -1,11 +1,12 @@
 #pragma once
 // A backend without window or audio device. Time only moves when a frame is
 // stepped, so everything is deterministic: tests step frames, tap, drag, press
-// the back key and type, then look at the node tree or render it to a PNG.
+// the back key, Tab and type, then look at the node tree or render it to a PNG.
 
 #include <string>
 #include "engine/backend/Backend.h"
 #include "engine/base/Geometry.h"
+#include "engine/input/TextInput.h"
 #include "engine/input/Touch.h"
 
 namespace engine {
@@ -40,6 +41,12 @@ public:
     void typeText(const std::string& utf8);
     void pressBackspace();
     void pressReturn();
+    // While a box is editing, the editing moves to the next or previous box;
+    // otherwise key listeners hear KeyCode::Tab or KeyCode::BackTab.
+    void pressTab();
+    void pressShiftTab();
+    // Another window takes the keyboard: editing ends as a closed keyboard ends it.
+    void loseWindowFocus();
 
     // The application goes to the background (a phone's home button, a
     // minimised window) and comes back; the launched application hears both.
@@ -50,6 +57,9 @@ public:
     bool renderToPng(const std::string& path);
 
 private:
+    void pressKey(KeyCode key);
+    void pressTabKey(FocusDirection direction);
+
     Application* m_application = nullptr;
     bool m_inBackground = false;
     Touch m_touch;

@@ -11,6 +11,8 @@ struct Touch {
     Vec2 startLocation;
 };
 
-enum class KeyCode { Back, Enter, Backspace, Other };
+// Tab and BackTab (Shift+Tab) reach key listeners only while no box is
+// editing; while one is, they move the editing (TextInput::moveFocus).
+enum class KeyCode { Back, Enter, Backspace, Tab, BackTab, Other };
 
 }  // namespace engine

@@ -81,6 +81,20 @@ void ScrollView::setContentOffset(Vec2 offset, ScrollAnimation animation) {
     else applyOffset(offset);
 }
 
+void ScrollView::scrollToShow(const Node* node) {
+    const Rect world = node->worldBoundingBox();
+    const Vec2 low = convertToNodeSpace(world.origin);
+    const Vec2 high = convertToNodeSpace(Vec2(world.maxX(), world.maxY()));
+    const Size view = viewSize();
+    Vec2 delta;
+    if (low.x < 0) delta.x = -low.x;
+    else if (high.x > view.width) delta.x = std::max(view.width - high.x, -low.x);
+    if (high.y > view.height) delta.y = view.height - high.y;
+    else if (low.y < 0) delta.y = std::min(-low.y, view.height - high.y);
+    stopAnimation();
+    dragBy(delta);
+}
+
 void ScrollView::applyOffset(Vec2 offset) {
     m_container->setPosition(offset);
     onScrolled();

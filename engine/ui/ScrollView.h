@@ -52,6 +52,10 @@ public:
     Vec2 minContainerOffset() const;
     Vec2 maxContainerOffset() const { return Vec2(); }
     Vec2 clampedOffset(Vec2 offset) const;
+    // Scrolls the least way that brings a node of the content wholly into
+    // the view (its top-left part when it is larger), within the bounds a
+    // drag keeps.
+    void scrollToShow(const Node* node);
 
     bool isTouchEnabled() const { return m_touchEnabled; }
     void setTouchEnabled(bool enabled);

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/backend/Application.h"
 #include "engine/backend/HeadlessBackend.h"
 #include "engine/input/TextInput.h"
 #include "engine/nodes/Label.h"
@@ -171,6 +173,15 @@ struct EditLog : EditBoxDelegate {
 
 class EditBoxWidget : public OnStage {
 protected:
+    struct Idle : Application {
+        bool applicationDidFinishLaunching() override { return true; }
+    };
+    void SetUp() override {
+        OnStage::SetUp();
+        backend.launch(application);  // so that it can go to the background
+    }
+    static EditBox* editing() { return dynamic_cast<EditBox*>(TextInput::instance().focused()); }
+
     // 300 x 60 centred on (320, 500).
     EditBox* addBox(Vec2 position = Vec2(320, 500)) {
         EditBox* box = EditBox::create(Size(300, 60));
@@ -186,6 +197,7 @@ protected:
     }
 
     EditLog log;
+    Idle application;
 };
 
 TEST_F(EditBoxWidget, ATapFocusesTheBoxAndTypingGoesIntoIt) {
@@ -256,16 +268,131 @@ TEST_F(EditBoxWidget, SingleLineBoxesDropLineBreaks) {
     EXPECT_EQ(box->text(), "ab");
 }
 
-TEST_F(EditBoxWidget, ATouchOutsideOrAnotherBoxEndsEditingWithoutReturn) {
-    EditBox* first = addBox();
-    EditBox* second = addBox(Vec2(320, 700));
+// However editing ends, the delegate hears it as it hears return: once.
+TEST_F(EditBoxWidget, EveryWayOfEndingEditingReportsItOnceAsReturnDoes) {
+    struct Case {
+        const char* way;
+        std::function<void(HeadlessBackend&, EditBox* first, EditBox* other)> end;
+        bool otherTakesOver;
+    };
+    const Case cases[] = {
+        {"return", [](HeadlessBackend& b, EditBox*, EditBox*) { b.pressReturn(); }, false},
+        {"Tab", [](HeadlessBackend& b, EditBox*, EditBox*) { b.pressTab(); }, true},
+        {"Shift+Tab", [](HeadlessBackend& b, EditBox*, EditBox*) { b.pressShiftTab(); }, true},
+        {"a tap elsewhere", [](HeadlessBackend& b, EditBox*, EditBox*) { b.tap(Vec2(320, 100)); }, false},
+        {"a tap on another box", [](HeadlessBackend& b, EditBox*, EditBox*) { b.tap(Vec2(320, 700)); }, true},
+        {"another box taking the focus", [](HeadlessBackend&, EditBox*, EditBox* o) { o->beginEditing(); }, true},
+        {"the box disabled", [](HeadlessBackend&, EditBox* e, EditBox*) { e->setEnabled(false); }, false},
+        {"the owner ending it", [](HeadlessBackend&, EditBox* e, EditBox*) { e->endEditing(); }, false},
+        {"the window losing the focus", [](HeadlessBackend& b, EditBox*, EditBox*) { b.loseWindowFocus(); }, false},
+        {"the application going to the background",
+         [](HeadlessBackend& b, EditBox*, EditBox*) {
+             b.enterBackground();
+             b.enterForeground();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        EditBox* first = addBox();
+        EditBox* other = addBox(Vec2(320, 700));
+        EditLog otherLog;
+        other->setDelegate(&otherLog);
+        log.events.clear();
+        backend.tap(Vec2(320, 500));
+        c.end(backend, first, other);
+        EXPECT_FALSE(first->isEditing()) << c.way;
+        EXPECT_EQ(log.events, (std::vector<std::string>{"begin", "end", "return"})) << c.way;
+        EXPECT_EQ(other->isEditing(), c.otherTakesOver) << c.way;
+        EXPECT_EQ(otherLog.events.size(), c.otherTakesOver ? 1u : 0u) << c.way;
+
+        // Nothing after the end is a second report.
+        other->setDelegate(nullptr);
+        backend.pressReturn();
+        backend.tap(Vec2(320, 100));
+        backend.pressTab();
+        backend.loseWindowFocus();
+        first->endEditing();
+        EXPECT_EQ(log.events.size(), 3u) << c.way;
+        first->removeFromParent();
+        other->removeFromParent();
+    }
+}
+
+// The login panel's case: a button drawn over the box's layer takes the tap,
+// and the box has reported before the button hears it.
+TEST_F(EditBoxWidget, ATapTakenByAWidgetAboveEndsEditingBeforeTheWidgetActs) {
+    addBox();
+    auto* button = MenuItemSprite::create(box(100, 50), nullptr, [this](Ref*) { log.events.push_back("tapped"); });
+    button->setPosition(320, 200);
+    scene->addChild(Menu::create({button}), 1);
     backend.tap(Vec2(320, 500));
-    backend.tap(Vec2(320, 700));
-    EXPECT_FALSE(first->isEditing());
-    EXPECT_TRUE(second->isEditing());
-    backend.tap(Vec2(320, 100));
-    EXPECT_FALSE(second->isEditing());
-    EXPECT_EQ(log.events, (std::vector<std::string>{"begin", "end", "begin", "end"}));
+    backend.tap(Vec2(320, 200));
+    EXPECT_EQ(log.events, (std::vector<std::string>{"begin", "end", "return", "tapped"}));
+}
+
+// Built in another order than they are seen; the disabled and the hidden box
+// are passed over.
+TEST_F(EditBoxWidget, TabWalksTheBoxesAsTheyReadTopToBottomAndLeftToRightShiftTabBack) {
+    EditBox* bottom = addBox(Vec2(320, 200));
+    EditBox* right = addBox(Vec2(480, 600));
+    EditBox* top = addBox(Vec2(320, 900));
+    EditBox* left = addBox(Vec2(160, 600));
+    addBox(Vec2(320, 400))->setEnabled(false);
+    addBox(Vec2(320, 750))->setVisible(false);
+    top->beginEditing();
+    std::vector<EditBox*> forward, back;
+    for (int i = 0; i < 4; ++i) {
+        backend.pressTab();
+        forward.push_back(editing());
+    }
+    for (int i = 0; i < 4; ++i) {
+        backend.pressShiftTab();
+        back.push_back(editing());
+    }
+    EXPECT_EQ(forward, (std::vector<EditBox*>{left, right, bottom, top}));
+    EXPECT_EQ(back, (std::vector<EditBox*>{bottom, right, left, top}));
+    EXPECT_TRUE(top->isEditing());
+}
+
+// A box that Tab reaches in a list is scrolled into view, the least way.
+TEST_F(EditBoxWidget, TabScrollsTheListTheNextBoxIsInToShowIt) {
+    ScrollView* list = ScrollView::create(Size(300, 200));
+    list->setPosition(100, 100);
+    list->setContentSize(Size(300, 1000));
+    list->setContentOffset(list->minContainerOffset());  // content 800 to 1000 shows
+    scene->addChild(list);
+    std::vector<EditBox*> boxes;
+    for (float y : {950, 850, 500, 30}) {
+        boxes.push_back(EditBox::create(Size(300, 60)));
+        boxes.back()->setPosition(150, y);
+        list->container()->addChild(boxes.back());
+    }
+    const auto shown = [&](EditBox* box) {
+        const Rect view = list->worldBoundingBox(), rect = box->worldBoundingBox();
+        return rect.minY() >= view.minY() && rect.maxY() <= view.maxY();
+    };
+    boxes[0]->beginEditing();
+    struct Step {
+        bool forward;
+        size_t box;
+        float offset;
+    };
+    for (const Step& step : {Step{true, 1, -800}, Step{true, 2, -470}, Step{true, 3, 0}, Step{false, 2, -330},
+                             Step{false, 1, -680}}) {
+        if (step.forward) backend.pressTab();
+        else backend.pressShiftTab();
+        ASSERT_EQ(editing(), boxes[step.box]);
+        EXPECT_TRUE(shown(boxes[step.box])) << step.box;
+        EXPECT_EQ(list->contentOffset().y, step.offset) << step.box;
+    }
+}
+
+TEST_F(EditBoxWidget, TabFromTheOnlyBoxEndsItsEditing) {
+    EditBox* box = addBox();
+    box->beginEditing();
+    backend.pressTab();
+    EXPECT_FALSE(box->isEditing());
+    EXPECT_EQ(log.events, (std::vector<std::string>{"begin", "end", "return"}));
 }
 
 TEST_F(EditBoxWidget, LeavingTheStageGivesUpTheFocus) {

@@ -288,7 +288,7 @@ protected:
 
 // ---- building the screen
 
-TEST_F(LoginFlowTest, AFirstStartShowsOnlyThePanelWhoseButtonWaitsForEnoughTextAndReturn) {
+TEST_F(LoginFlowTest, AFirstStartShowsOnlyThePanelWhoseButtonWaitsForEnoughTextAndTheEndOfEditing) {
     Start();
     Seconds(1);
     EXPECT_EQ(FindAll<AccountLayer>(m_pScene).size(), 1u);
@@ -301,17 +301,17 @@ TEST_F(LoginFlowTest, AFirstStartShowsOnlyThePanelWhoseButtonWaitsForEnoughTextA
     MenuItemSprite* pButton = pPanel->GetLoginButton();
     EXPECT_FALSE(pButton->isEnabled());
 
-    // Text that is long enough does nothing until editing ends with return.
+    // Text that is long enough does nothing until editing ends.
     Tap(pPanel->GetNameBox());
     m_pWorld->Backend().typeText("teacher01");
     Tap(pPanel->GetPasswordBox());
     m_pWorld->Backend().typeText(kPassword);
     EXPECT_FALSE(pPanel->GetNameBox()->isEditing());
-    EXPECT_FALSE(pButton->isEnabled()) << "editing ended without return";
+    EXPECT_FALSE(pButton->isEnabled()) << "the name's editing ended before the password was typed";
     m_pWorld->Backend().pressReturn();
     EXPECT_TRUE(pButton->isEnabled());
 
-    // Shortened below three bytes of name: disabled again at the next return.
+    // Shortened below three bytes of name: disabled again at the next end of editing.
     pPanel->GetNameBox()->setText("te");
     Type(pPanel->GetPasswordBox(), "");
     EXPECT_FALSE(pButton->isEnabled());
@@ -320,6 +320,22 @@ TEST_F(LoginFlowTest, AFirstStartShowsOnlyThePanelWhoseButtonWaitsForEnoughTextA
     pPanel->GetPasswordBox()->setText("abc");
     Type(pPanel->GetNameBox(), "");
     EXPECT_FALSE(pButton->isEnabled()) << "three bytes of password are too few";
+}
+
+TEST_F(LoginFlowTest, TypingANameAndAPasswordThenTappingElsewhereEnablesTheLoginButton) {
+    Start(false);
+    AccountLayer* pPanel = Panel();
+    ASSERT_NE(pPanel, nullptr);
+    Tap(pPanel->GetNameBox());
+    m_pWorld->Backend().typeText("teacher01");
+    Tap(pPanel->GetPasswordBox());
+    m_pWorld->Backend().typeText(kPassword);
+    EXPECT_FALSE(pPanel->GetLoginButton()->isEnabled()) << "still typing";
+    m_pWorld->Tap(320, 800);  // on the picture above the panel
+    EXPECT_FALSE(pPanel->GetPasswordBox()->isEditing());
+    ASSERT_TRUE(pPanel->GetLoginButton()->isEnabled());
+    Tap(pPanel->GetLoginButton());
+    EXPECT_EQ(Connecting().size(), 1u) << "the button logs in";
 }
 
 TEST_F(LoginFlowTest, BuildingTheScreenMarksTheStageKeepsThePasswordAndNotesTheNetwork) {
