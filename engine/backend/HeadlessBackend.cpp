@@ -74,6 +74,10 @@ void HeadlessBackend::drag(Vec2 from, Vec2 to, int steps) {
     touchUp(to);
 }
 
+void HeadlessBackend::turnWheel(Vec2 point, Vec2 notches) {
+    Director::instance().eventDispatcher().wheelTurned(Wheel{point, notches});
+}
+
 void HeadlessBackend::pressBack() { pressKey(KeyCode::Back); }
 
 void HeadlessBackend::pressKey(KeyCode key) {

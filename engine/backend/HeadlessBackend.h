@@ -1,7 +1,8 @@
 #pragma once
 // A backend without window or audio device. Time only moves when a frame is
-// stepped, so everything is deterministic: tests step frames, tap, drag, press
-// the back key, Tab and type, then look at the node tree or render it to a PNG.
+// stepped, so everything is deterministic: tests step frames, tap, drag, turn
+// the wheel, press the back key, Tab and type, then look at the node tree or
+// render it to a PNG.
 
 #include <string>
 #include "engine/backend/Backend.h"
@@ -36,6 +37,8 @@ public:
     void touchUp(Vec2 point);
     void tap(Vec2 point);
     void drag(Vec2 from, Vec2 to, int steps = 10);
+    // The mouse wheel over a point; see Wheel for the sense of the notches.
+    void turnWheel(Vec2 point, Vec2 notches);
     void pressBack();
     // Text input goes to the edit box that has the focus.
     void typeText(const std::string& utf8);

@@ -203,6 +203,7 @@ void SdlBackend::handleEvent(const SDL_Event& event) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEMOTION:
         case SDL_MOUSEBUTTONUP: handleMouse(event); break;
+        case SDL_MOUSEWHEEL: handleWheel(event); break;
         default: break;
     }
 }
@@ -285,6 +286,13 @@ void SdlBackend::handleMouse(const SDL_Event& event) {
     m_touch.location = mouseToDesign(event.button.x, event.button.y);
     m_touching = false;
     dispatcher().touchEnded(m_touch);
+}
+
+// The notches as the system gives them: a desktop set to natural scrolling
+// has already turned them round.
+void SdlBackend::handleWheel(const SDL_Event& event) {
+    const Vec2 point = mouseToDesign(event.wheel.mouseX, event.wheel.mouseY);
+    dispatcher().wheelTurned(Wheel{point, Vec2(event.wheel.preciseX, event.wheel.preciseY)});
 }
 
 void SdlBackend::cancelTouch() {

@@ -1,7 +1,7 @@
 #pragma once
 // The desktop backend: one resizable SDL window, its renderer, the mouse as
-// the single touch, the keyboard for back, text, return and Tab, and sound
-// through SDL2_mixer when an audio device is there.
+// the single touch and its wheel for scrolling, the keyboard for back, text,
+// return and Tab, and sound through SDL2_mixer when an audio device is there.
 
 #include <functional>
 #include <memory>
@@ -67,6 +67,7 @@ private:
     void editOrSendKey(bool pressed, bool repeat, KeyCode key, std::optional<KeyCode>& sent,
                        const std::function<void(TextInput&)>& edit);
     void handleMouse(const SDL_Event& event);
+    void handleWheel(const SDL_Event& event);
     void followTextFocus();
     void cancelTouch();
     void finish();

@@ -131,6 +131,15 @@ void EventDispatcher::cancelAllTouches() {
             }
 }
 
+void EventDispatcher::wheelTurned(const Wheel& wheel) {
+    for (auto& binding : touchListenersInPriority()) {
+        TouchListener& listener = *binding.listener;
+        if (!listener.isEnabled() || !listener.onWheel || !binding.node->isRunning()) continue;
+        RefPtr<Node> protector(binding.node);
+        if (listener.onWheel(wheel)) return;
+    }
+}
+
 void EventDispatcher::keyPressed(KeyCode key) {
     for (auto& binding : keyListenersInPriority()) {
         RefPtr<Node> protector(binding.node);

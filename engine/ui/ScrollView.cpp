@@ -35,6 +35,7 @@ void ScrollView::listen() {
     m_listener->onTouchMoved = [this](const Touch& touch) { onTouchMoved(touch); };
     m_listener->onTouchEnded = [this](const Touch& touch) { onTouchEnded(touch); };
     m_listener->onTouchCancelled = [this](const Touch& touch) { onTouchCancelled(touch); };
+    m_listener->onWheel = [this](const Wheel& wheel) { return onWheel(wheel); };
     addTouchListener(m_listener.get());
 }
 
@@ -169,6 +170,16 @@ void ScrollView::onTouchEnded(const Touch& touch) {
 
 void ScrollView::onTouchCancelled(const Touch& touch) {
     if (touch.id == m_touchId) endTouch();
+}
+
+bool ScrollView::onWheel(const Wheel& wheel) {
+    if (!m_touchEnabled || !isRunning() || !isVisibleOnScreen()) return false;
+    if (!containsWorldPoint(wheel.location)) return false;
+    stopAnimation();
+    RefPtr<ScrollView> protector(this);  // subclasses' hooks may run application code
+    // Asking for what lies above or to the right moves the content down or left.
+    dragBy(wheel.notches * -kWheelNotch);
+    return true;
 }
 
 void ScrollView::endTouch() {

@@ -22,6 +22,8 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/ScrollView.h"
 
 namespace {
 
@@ -399,6 +401,83 @@ TEST(RenderSdlBackend, RunsOneFrameACallUntilTheDirectorEnds) {
         EXPECT_TRUE(Director::instance().hasEnded());
         EXPECT_LT(frames, 600);
         EXPECT_FALSE(backend.runFrame());
+    }
+    Director::instance().setView(nullptr);
+}
+
+// The window's keyboard and wheel as SDL hands them over: Tab and Shift+Tab
+// move the editing, the wheel scrolls the view under the pointer, and the
+// window losing the focus ends the editing.
+class FormApplication : public Application {
+public:
+    bool applicationDidFinishLaunching() override {
+        Director::instance().view()->setDesignResolution(Size(320, 568), ResolutionPolicy::ShowAll);
+        Scene* scene = Scene::create();
+        upper = addBox(scene, 500);
+        middle = addBox(scene, 440);
+        addBox(scene, 380);
+        list = ScrollView::create(Size(320, 300));
+        list->setContentSize(Size(320, 1000));
+        list->setContentOffset(list->minContainerOffset());
+        scene->addChild(list);
+        Director::instance().runWithScene(scene);
+        return true;
+    }
+    static EditBox* addBox(Scene* scene, float y) {
+        EditBox* box = EditBox::create(Size(200, 40));
+        box->setPosition(160, y);
+        scene->addChild(box);
+        return box;
+    }
+    EditBox* upper = nullptr;
+    EditBox* middle = nullptr;
+    ScrollView* list = nullptr;
+};
+
+void pushKey(SDL_EventType type, SDL_Keycode key, Uint16 modifiers) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.keysym.sym = key;
+    event.key.keysym.mod = modifiers;
+    SDL_PushEvent(&event);
+}
+
+TEST(RenderSdlBackend, TabTheWheelAndTheLossOfFocusReachTheEngine) {
+    ScopedHint video(SDL_HINT_VIDEODRIVER, "dummy");
+    ScopedHint audio(SDL_HINT_AUDIODRIVER, "dummy");
+    {
+        SdlBackend backend("test", Size(320, 568));
+        FormApplication application;
+        if (!backend.launch(application)) GTEST_SKIP() << "no dummy video driver";
+        ASSERT_TRUE(backend.runFrame());
+        ASSERT_EQ(Director::instance().frameSize(), Size(320, 568)) << "window pixels are design points";
+        application.upper->beginEditing();
+        pushKey(SDL_KEYDOWN, SDLK_TAB, KMOD_NONE);
+        pushKey(SDL_KEYUP, SDLK_TAB, KMOD_NONE);
+        ASSERT_TRUE(backend.runFrame());
+        EXPECT_TRUE(application.middle->isEditing()) << "Tab";
+        pushKey(SDL_KEYDOWN, SDLK_TAB, KMOD_LSHIFT);
+        pushKey(SDL_KEYUP, SDLK_TAB, KMOD_LSHIFT);
+        ASSERT_TRUE(backend.runFrame());
+        EXPECT_TRUE(application.upper->isEditing()) << "Shift+Tab";
+
+        SDL_Event focus{};
+        focus.type = SDL_WINDOWEVENT;
+        focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+        SDL_PushEvent(&focus);
+        ASSERT_TRUE(backend.runFrame());
+        EXPECT_FALSE(application.upper->isEditing()) << "the window lost the focus";
+
+        SDL_Event wheel{};
+        wheel.type = SDL_MOUSEWHEEL;
+        wheel.wheel.y = -2;
+        wheel.wheel.preciseY = -2;
+        wheel.wheel.mouseX = 100;
+        wheel.wheel.mouseY = 568 - 150;  // window pixels count from the top
+        SDL_PushEvent(&wheel);
+        const float top = application.list->contentOffset().y;
+        ASSERT_TRUE(backend.runFrame());
+        EXPECT_EQ(application.list->contentOffset().y, top + 2 * ScrollView::kWheelNotch);
     }
     Director::instance().setView(nullptr);
 }

@@ -487,6 +487,52 @@ TEST_F(ScrollViewWidget, AMenuInsideThatLetsTouchesThroughStillScrolls) {
     EXPECT_EQ(view->contentOffset(), Vec2(0, -500));
 }
 
+TEST_F(ScrollViewWidget, TheWheelOverTheViewScrollsItWithinTheBoundsOfADrag) {
+    const float notch = ScrollView::kWheelNotch;
+    backend.turnWheel(Vec2(250, 300), Vec2(0, -2));  // towards the user: what lies below
+    EXPECT_EQ(view->contentOffset(), Vec2(0, -600 + 2 * notch));
+    backend.turnWheel(Vec2(250, 300), Vec2(0, 1));
+    EXPECT_EQ(view->contentOffset(), Vec2(0, -600 + notch));
+    backend.turnWheel(Vec2(250, 300), Vec2(3, -50));  // far past the bottom, and sideways
+    EXPECT_EQ(view->contentOffset(), Vec2(0, 0)) << "clamped, and vertical only";
+    backend.turnWheel(Vec2(250, 300), Vec2(0, 50));
+    EXPECT_EQ(view->contentOffset(), Vec2(0, -600));
+}
+
+TEST_F(ScrollViewWidget, TheWheelTurnsOnlyTheViewUnderThePointer) {
+    ScrollView* other = ScrollView::create(Size(100, 400));
+    other->setPosition(450, 100);
+    other->setContentSize(Size(100, 1000));
+    other->setContentOffset(other->minContainerOffset());
+    scene->addChild(other);
+    backend.turnWheel(Vec2(500, 300), Vec2(0, -1));
+    EXPECT_EQ(view->contentOffset(), Vec2(0, -600));
+    EXPECT_EQ(other->contentOffset(), Vec2(0, -600 + ScrollView::kWheelNotch));
+    backend.turnWheel(Vec2(50, 300), Vec2(0, -1));  // over neither
+    view->setTouchEnabled(false);
+    backend.turnWheel(Vec2(250, 300), Vec2(0, -1));
+    EXPECT_EQ(view->contentOffset(), Vec2(0, -600));
+    EXPECT_EQ(other->contentOffset(), Vec2(0, -600 + ScrollView::kWheelNotch));
+}
+
+// A dialog over the list takes the wheel as it takes the touches; a layer
+// above that does not ask for the wheel leaves it to the list.
+TEST_F(ScrollViewWidget, ALayerAboveThatTakesTheWheelKeepsItFromTheView) {
+    for (bool takesWheel : {false, true}) {
+        Node* layer = Node::create();
+        scene->addChild(layer, 1);
+        TouchListener* listener = TouchListener::create();
+        listener->setSwallowTouches(true);
+        listener->onTouchBegan = [](const Touch&) { return true; };
+        if (takesWheel) listener->onWheel = [](const Wheel&) { return true; };
+        layer->addTouchListener(listener);
+        view->setContentOffset(view->minContainerOffset());
+        backend.turnWheel(Vec2(250, 300), Vec2(0, -1));
+        EXPECT_EQ(view->contentOffset().y, takesWheel ? -600 : -600 + ScrollView::kWheelNotch) << takesWheel;
+        layer->removeFromParent();
+    }
+}
+
 TEST_F(ScrollViewWidget, AnAnimatedScrollArrivesAfterAMoment) {
     view->setContentOffset(Vec2(0, -100), ScrollAnimation::Animated);
     EXPECT_EQ(view->contentOffset(), Vec2(0, -600));
@@ -592,6 +638,14 @@ TEST_F(TableViewWidget, ADragScrollsInsteadOfTouching) {
     EXPECT_EQ(rows.events, (std::vector<std::string>{"on 1", "off 1"}));
     EXPECT_EQ(table->contentOffset(), top + Vec2(0, 120));
     EXPECT_EQ(shownRows(), (std::vector<ssize_t>{1, 2, 3, 4}));
+}
+
+TEST_F(TableViewWidget, TheWheelScrollsTheRowsAndTheirCellsFollow) {
+    const Vec2 top = table->contentOffset();
+    backend.turnWheel(Vec2(150, 200), Vec2(0, -5));
+    EXPECT_EQ(table->contentOffset(), top + Vec2(0, 5 * ScrollView::kWheelNotch));
+    EXPECT_EQ(shownRows(), (std::vector<ssize_t>{4, 5, 6, 7}));
+    EXPECT_TRUE(rows.touched.empty());
 }
 
 TEST_F(TableViewWidget, ReloadingShowsTheTopAgainOrKeepsThePlace) {
