@@ -41,6 +41,27 @@ protected:
 
 Node* box(float width, float height) { return LayerColor::create(Color4B(200, 200, 200, 255), width, height); }
 
+// Keeps what a frame would have drawn, in which colour and under which clip.
+class RecordingRenderer : public Renderer {
+public:
+    void drawTexture(const Texture&, const Rect&, const Quad& target, Color4B tint) override { record(target, tint); }
+    void drawSolid(const Quad& target, Color4B color) override { record(target, color); }
+    void pushClip(const Rect& worldRect) override { clips.push_back(worldRect); ++depth; }
+    void popClip() override { --depth; }
+
+    struct Draw {
+        Vec2 bottomLeft;
+        int clipDepth;
+        Color4B color;
+    };
+    std::vector<Rect> clips;
+    std::vector<Draw> draws;
+    int depth = 0;
+
+private:
+    void record(const Quad& target, Color4B color) { draws.push_back({target.bottomLeft, depth, color}); }
+};
+
 // ---- menus
 
 class MenuWidget : public OnStage {
@@ -154,6 +175,53 @@ TEST_F(MenuWidget, LabelItemsTakeTheLabelSizeAndGreyOutWhenDisabled) {
     EXPECT_NE(label->color(), Color3B::yellow());
     item->setEnabled(true);
     EXPECT_EQ(label->color(), Color3B::yellow());
+}
+
+// A disabled item without a disabled look of its own is drawn dimmed, the
+// pictures on it too, where it always is; the others show their own look.
+TEST_F(MenuWidget, ADisabledItemWithoutItsOwnDisabledLookIsDrawnDimmedInItsPlace) {
+    struct Case {
+        const char* item;
+        MenuItem* (*make)();
+        bool dimmed;
+    };
+    const Case cases[] = {
+        {"a picture item", []() -> MenuItem* { return MenuItemSprite::create(box(100, 50), nullptr, nullptr); }, true},
+        {"a picture item with a disabled picture",
+         []() -> MenuItem* { return MenuItemSprite::create(box(100, 50), nullptr, box(100, 50), nullptr); }, false},
+        {"a label item, greyed instead", []() -> MenuItem* { return MenuItemLabel::create(box(100, 50), nullptr); },
+         false},
+    };
+    const auto drawn = [this] {
+        RecordingRenderer renderer;
+        scene->visit(&renderer, AffineTransform::identity(), 255);
+        return renderer.draws;
+    };
+    for (const Case& c : cases) {
+        MenuItem* item = c.make();
+        item->addChild(box(20, 20));  // the text on a button
+        item->setPosition(200, 300);
+        menu->addItem(item);
+        const Size size = item->contentSize();
+        const auto enabled = drawn();
+        item->setEnabled(false);
+        const auto disabled = drawn();
+        item->setEnabled(true);
+        const auto again = drawn();
+        ASSERT_EQ(enabled.size(), 2u) << c.item;
+        ASSERT_EQ(disabled.size(), 2u) << c.item;
+        ASSERT_EQ(again.size(), 2u) << c.item;
+        for (size_t i = 0; i < enabled.size(); ++i) {
+            EXPECT_EQ(enabled[i].color.a, 255) << c.item;
+            EXPECT_EQ(disabled[i].color.a, c.dimmed ? MenuItem::kDimmedOpacity : 255) << c.item;
+            EXPECT_EQ(disabled[i].bottomLeft, enabled[i].bottomLeft) << c.item;
+            EXPECT_EQ(again[i].color.a, 255) << c.item;
+        }
+        EXPECT_EQ(item->contentSize(), size) << c.item;
+        EXPECT_EQ(item->position(), Vec2(200, 300)) << c.item;
+        menu->removeAllChildren();
+    }
+    EXPECT_LT(MenuItem::kDimmedOpacity, 128) << "dim enough to read as out of use";
 }
 
 TEST_F(MenuWidget, AnImageItemWithoutItsPictureIsNotMade) {
@@ -405,26 +473,6 @@ TEST_F(EditBoxWidget, LeavingTheStageGivesUpTheFocus) {
 }
 
 // ---- scroll views
-
-// Keeps what a frame would have drawn and under which clip.
-class RecordingRenderer : public Renderer {
-public:
-    void drawTexture(const Texture&, const Rect&, const Quad& target, Color4B) override { record(target); }
-    void drawSolid(const Quad& target, Color4B) override { record(target); }
-    void pushClip(const Rect& worldRect) override { clips.push_back(worldRect); ++depth; }
-    void popClip() override { --depth; }
-
-    struct Draw {
-        Vec2 bottomLeft;
-        int clipDepth;
-    };
-    std::vector<Rect> clips;
-    std::vector<Draw> draws;
-    int depth = 0;
-
-private:
-    void record(const Quad& target) { draws.push_back({target.bottomLeft, depth}); }
-};
 
 class ScrollViewWidget : public OnStage {
 protected:
