@@ -41,6 +41,17 @@ protected:
 
 Node* box(float width, float height) { return LayerColor::create(Color4B(200, 200, 200, 255), width, height); }
 
+// A vertical list of the view's size at `origin`, onto content `height` high, showing its top.
+ScrollView* listShowingTop(Node* parent, Vec2 origin, Size view, float height) {
+    ScrollView* list = ScrollView::create(view);
+    list->setPosition(origin);
+    list->setDirection(ScrollDirection::Vertical);
+    list->setContentSize(Size(view.width, height));
+    list->setContentOffset(list->minContainerOffset());
+    parent->addChild(list);
+    return list;
+}
+
 // Keeps what a frame would have drawn, in which colour and under which clip.
 class RecordingRenderer : public Renderer {
 public:
@@ -424,11 +435,7 @@ TEST_F(EditBoxWidget, TabWalksTheBoxesAsTheyReadTopToBottomAndLeftToRightShiftTa
 
 // A box that Tab reaches in a list is scrolled into view, the least way.
 TEST_F(EditBoxWidget, TabScrollsTheListTheNextBoxIsInToShowIt) {
-    ScrollView* list = ScrollView::create(Size(300, 200));
-    list->setPosition(100, 100);
-    list->setContentSize(Size(300, 1000));
-    list->setContentOffset(list->minContainerOffset());  // content 800 to 1000 shows
-    scene->addChild(list);
+    ScrollView* list = listShowingTop(scene, Vec2(100, 100), Size(300, 200), 1000);  // content 800 to 1000 shows
     std::vector<EditBox*> boxes;
     for (float y : {950, 850, 500, 30}) {
         boxes.push_back(EditBox::create(Size(300, 60)));
@@ -479,12 +486,7 @@ protected:
     // A 300 x 400 view at (100, 100) onto content 1000 high, showing its top.
     void SetUp() override {
         OnStage::SetUp();
-        view = ScrollView::create(Size(300, 400));
-        view->setPosition(100, 100);
-        view->setDirection(ScrollDirection::Vertical);
-        view->setContentSize(Size(300, 1000));
-        view->setContentOffset(view->minContainerOffset());
-        scene->addChild(view);
+        view = listShowingTop(scene, Vec2(100, 100), Size(300, 400), 1000);
     }
 
     ScrollView* view = nullptr;
@@ -548,11 +550,7 @@ TEST_F(ScrollViewWidget, TheWheelOverTheViewScrollsItWithinTheBoundsOfADrag) {
 }
 
 TEST_F(ScrollViewWidget, TheWheelTurnsOnlyTheViewUnderThePointer) {
-    ScrollView* other = ScrollView::create(Size(100, 400));
-    other->setPosition(450, 100);
-    other->setContentSize(Size(100, 1000));
-    other->setContentOffset(other->minContainerOffset());
-    scene->addChild(other);
+    ScrollView* other = listShowingTop(scene, Vec2(450, 100), Size(100, 400), 1000);
     backend.turnWheel(Vec2(500, 300), Vec2(0, -1));
     EXPECT_EQ(view->contentOffset(), Vec2(0, -600));
     EXPECT_EQ(other->contentOffset(), Vec2(0, -600 + ScrollView::kWheelNotch));
