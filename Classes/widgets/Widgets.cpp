@@ -69,6 +69,7 @@ TouchListener* SwallowEveryTouch(Node* pNode) {
     TouchListener* pListener = TouchListener::create();
     pListener->setSwallowTouches(true);
     pListener->onTouchBegan = [](const Touch&) { return true; };
+    pListener->onWheel = [](const Wheel&) { return true; };
     pNode->addTouchListener(pListener);
     return pListener;
 }

@@ -33,8 +33,9 @@ engine::MenuItemSprite* PictureItem(const char* pszPicture, engine::Size fallbac
 // from the top edge; nothing without the picture.
 void AddWidthBackground(engine::Node* pParent, const char* pszPicture, int nZOrder = 0, int nTag = -1);
 
-// Takes and swallows every touch while pNode is on the stage, so nothing
-// behind a modal layer reacts; the listener it installed.
+// Takes and swallows every touch and every turn of the mouse wheel while
+// pNode is on the stage, so nothing behind a modal layer reacts or scrolls;
+// the listener it installed.
 engine::TouchListener* SwallowEveryTouch(engine::Node* pNode);
 
 // "login_mark.png" turning by 20 degrees every 0.1 s for ever; null without the picture.

@@ -74,14 +74,32 @@ void HeadlessBackend::drag(Vec2 from, Vec2 to, int steps) {
     touchUp(to);
 }
 
-void HeadlessBackend::pressBack() {
-    Director::instance().eventDispatcher().keyPressed(KeyCode::Back);
-    Director::instance().eventDispatcher().keyReleased(KeyCode::Back);
+void HeadlessBackend::turnWheel(Vec2 point, Vec2 notches) {
+    Director::instance().eventDispatcher().wheelTurned(Wheel{point, notches});
+}
+
+void HeadlessBackend::pressBack() { pressKey(KeyCode::Back); }
+
+void HeadlessBackend::pressKey(KeyCode key) {
+    Director::instance().eventDispatcher().keyPressed(key);
+    Director::instance().eventDispatcher().keyReleased(key);
 }
 
 void HeadlessBackend::typeText(const std::string& utf8) { TextInput::instance().insertText(utf8); }
 void HeadlessBackend::pressBackspace() { TextInput::instance().deleteBackward(); }
 void HeadlessBackend::pressReturn() { TextInput::instance().insertReturn(); }
+void HeadlessBackend::pressTab() { pressTabKey(FocusDirection::Next); }
+void HeadlessBackend::pressShiftTab() { pressTabKey(FocusDirection::Previous); }
+
+void HeadlessBackend::pressTabKey(FocusDirection direction) {
+    if (TextInput::instance().hasFocus()) {
+        TextInput::instance().moveFocus(direction);
+        return;
+    }
+    pressKey(direction == FocusDirection::Next ? KeyCode::Tab : KeyCode::BackTab);
+}
+
+void HeadlessBackend::loseWindowFocus() { TextInput::instance().dismiss(); }
 
 void HeadlessBackend::enterBackground() {
     if (m_inBackground || !m_application) return;
@@ -91,6 +109,7 @@ void HeadlessBackend::enterBackground() {
         m_touching = false;
         Director::instance().eventDispatcher().touchCancelled(m_touch);
     }
+    loseWindowFocus();  // a hidden application keeps no keyboard
     m_application->applicationDidEnterBackground();
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // A backend without window or audio device. Time only moves when a frame is
-// stepped, so everything is deterministic: tests step frames, tap, drag, press
-// the back key and type, then look at the node tree or render it to a PNG.
+// stepped, so everything is deterministic: tests step frames, tap, drag, turn
+// the wheel, press the back key, Tab and type, then look at the node tree or
+// render it to a PNG.
 
 #include <string>
 #include "engine/backend/Backend.h"
 #include "engine/base/Geometry.h"
+#include "engine/input/TextInput.h"
 #include "engine/input/Touch.h"
 
 namespace engine {
@@ -35,11 +37,19 @@ public:
     void touchUp(Vec2 point);
     void tap(Vec2 point);
     void drag(Vec2 from, Vec2 to, int steps = 10);
+    // The mouse wheel over a point; see Wheel for the sense of the notches.
+    void turnWheel(Vec2 point, Vec2 notches);
     void pressBack();
     // Text input goes to the edit box that has the focus.
     void typeText(const std::string& utf8);
     void pressBackspace();
     void pressReturn();
+    // While a box is editing, the editing moves to the next or previous box;
+    // otherwise key listeners hear KeyCode::Tab or KeyCode::BackTab.
+    void pressTab();
+    void pressShiftTab();
+    // Another window takes the keyboard: editing ends as a closed keyboard ends it.
+    void loseWindowFocus();
 
     // The application goes to the background (a phone's home button, a
     // minimised window) and comes back; the launched application hears both.
@@ -50,6 +60,9 @@ public:
     bool renderToPng(const std::string& path);
 
 private:
+    void pressKey(KeyCode key);
+    void pressTabKey(FocusDirection direction);
+
     Application* m_application = nullptr;
     bool m_inBackground = false;
     Touch m_touch;

@@ -203,6 +203,7 @@ void SdlBackend::handleEvent(const SDL_Event& event) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEMOTION:
         case SDL_MOUSEBUTTONUP: handleMouse(event); break;
+        case SDL_MOUSEWHEEL: handleWheel(event); break;
         default: break;
     }
 }
@@ -210,6 +211,7 @@ void SdlBackend::handleEvent(const SDL_Event& event) {
 void SdlBackend::handleWindowEvent(const SDL_Event& event) {
     switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: updateFrameSize(); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: TextInput::instance().dismiss(); break;
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN: enterBackground(); break;
         case SDL_WINDOWEVENT_RESTORED:
@@ -221,7 +223,6 @@ void SdlBackend::handleWindowEvent(const SDL_Event& event) {
 void SdlBackend::handleKey(const SDL_Event& event, bool pressed) {
     const SDL_Keycode key = event.key.keysym.sym;
     const bool repeat = event.key.repeat != 0;
-    TextInput& text = TextInput::instance();
     switch (key) {
         case SDLK_ESCAPE:
             if (repeat) return;
@@ -229,29 +230,38 @@ void SdlBackend::handleKey(const SDL_Event& event, bool pressed) {
             else dispatcher().keyReleased(KeyCode::Back);
             return;
         case SDLK_BACKSPACE:
-            if (pressed && text.hasFocus()) {
-                text.deleteBackward();  // held down, it keeps deleting
-            } else if (pressed && !repeat) {
-                m_backspaceIsBack = true;
-                dispatcher().keyPressed(KeyCode::Back);
-            } else if (!pressed && m_backspaceIsBack) {
-                m_backspaceIsBack = false;
-                dispatcher().keyReleased(KeyCode::Back);
-            }
+            editOrSendKey(pressed, repeat, KeyCode::Back, m_backspaceSent,
+                          [](TextInput& text) { text.deleteBackward(); });
             return;
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
-            if (pressed && text.hasFocus()) {
-                text.insertReturn();
-            } else if (pressed && !repeat) {
-                m_enterIsKey = true;
-                dispatcher().keyPressed(KeyCode::Enter);
-            } else if (!pressed && m_enterIsKey) {
-                m_enterIsKey = false;
-                dispatcher().keyReleased(KeyCode::Enter);
-            }
+            editOrSendKey(pressed, repeat, KeyCode::Enter, m_enterSent, [](TextInput& text) { text.insertReturn(); });
             return;
+        case SDLK_TAB: {
+            const bool back = (event.key.keysym.mod & KMOD_SHIFT) != 0;
+            const FocusDirection direction = back ? FocusDirection::Previous : FocusDirection::Next;
+            editOrSendKey(pressed, repeat, back ? KeyCode::BackTab : KeyCode::Tab, m_tabSent,
+                          [direction](TextInput& text) { text.moveFocus(direction); });
+            return;
+        }
         default: return;
+    }
+}
+
+// Backspace, return and Tab edit while a box has the focus (held down, they
+// repeat) and are ordinary keys otherwise.
+void SdlBackend::editOrSendKey(bool pressed, bool repeat, KeyCode key, std::optional<KeyCode>& sent,
+                               const std::function<void(TextInput&)>& edit) {
+    TextInput& text = TextInput::instance();
+    if (pressed && text.hasFocus()) {
+        edit(text);
+    } else if (pressed && !repeat) {
+        sent = key;
+        dispatcher().keyPressed(key);
+    } else if (!pressed && sent) {
+        const KeyCode released = *sent;
+        sent.reset();
+        dispatcher().keyReleased(released);
     }
 }
 
@@ -278,6 +288,13 @@ void SdlBackend::handleMouse(const SDL_Event& event) {
     dispatcher().touchEnded(m_touch);
 }
 
+// The notches as the system gives them: a desktop set to natural scrolling
+// has already turned them round.
+void SdlBackend::handleWheel(const SDL_Event& event) {
+    const Vec2 point = mouseToDesign(event.wheel.mouseX, event.wheel.mouseY);
+    dispatcher().wheelTurned(Wheel{point, Vec2(event.wheel.preciseX, event.wheel.preciseY)});
+}
+
 void SdlBackend::cancelTouch() {
     if (!m_touching) return;
     m_touching = false;
@@ -295,6 +312,7 @@ void SdlBackend::enterBackground() {
     if (m_inBackground || !m_application) return;
     m_inBackground = true;
     cancelTouch();
+    TextInput::instance().dismiss();  // a hidden application keeps no keyboard
     m_application->applicationDidEnterBackground();
 }
 

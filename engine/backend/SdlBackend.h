@@ -1,9 +1,11 @@
 #pragma once
 // The desktop backend: one resizable SDL window, its renderer, the mouse as
-// the single touch, the keyboard for back, text and return, and sound through
-// SDL2_mixer when an audio device is there.
+// the single touch and its wheel for scrolling, the keyboard for back, text,
+// return and Tab, and sound through SDL2_mixer when an audio device is there.
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/backend/Backend.h"
@@ -18,6 +20,7 @@ namespace engine {
 
 class Application;
 class SdlRenderer;
+class TextInput;
 
 class SdlBackend : public Backend {
 public:
@@ -61,7 +64,10 @@ private:
     void handleEvent(const SDL_Event& event);
     void handleWindowEvent(const SDL_Event& event);
     void handleKey(const SDL_Event& event, bool pressed);
+    void editOrSendKey(bool pressed, bool repeat, KeyCode key, std::optional<KeyCode>& sent,
+                       const std::function<void(TextInput&)>& edit);
     void handleMouse(const SDL_Event& event);
+    void handleWheel(const SDL_Event& event);
     void followTextFocus();
     void cancelTouch();
     void finish();
@@ -77,8 +83,8 @@ private:
     bool m_inBackground = false;
     bool m_finished = false;
     double m_lastFrameTime = -1;  // the clock at the previous frame; none yet when negative
-    bool m_backspaceIsBack = false;  // the press went out as the back key
-    bool m_enterIsKey = false;       // the press went out as the enter key
+    // The key a press went out as, so that its release follows it.
+    std::optional<KeyCode> m_backspaceSent, m_enterSent, m_tabSent;
 
     Touch m_touch;
     bool m_touching = false;

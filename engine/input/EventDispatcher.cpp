@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include "engine/input/TextInput.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
@@ -83,6 +84,7 @@ std::vector<EventDispatcher::Binding<KeyListener>> EventDispatcher::keyListeners
 
 void EventDispatcher::touchBegan(const Touch& touch) {
     finishTouch(touch, true);  // a touch id that never ended starts afresh
+    TextInput::instance().touchBegan(touch.location);
     std::vector<Claim> claims;
     for (auto& binding : touchListenersInPriority()) {
         TouchListener& listener = *binding.listener;
@@ -127,6 +129,15 @@ void EventDispatcher::cancelAllTouches() {
                 touch.id = id;
                 claim.listener->onTouchCancelled(touch);
             }
+}
+
+void EventDispatcher::wheelTurned(const Wheel& wheel) {
+    for (auto& binding : touchListenersInPriority()) {
+        TouchListener& listener = *binding.listener;
+        if (!listener.isEnabled() || !listener.onWheel || !binding.node->isRunning()) continue;
+        RefPtr<Node> protector(binding.node);
+        if (listener.onWheel(wheel)) return;
+    }
 }
 
 void EventDispatcher::keyPressed(KeyCode key) {

@@ -1,5 +1,5 @@
 #pragma once
-// Delivers touches and keys to the listeners of the nodes of the running
+// Delivers touches, wheel turns and keys to the listeners of the nodes of the running
 // scene, topmost node first (the reverse of drawing order).
 
 #include <map>
@@ -26,6 +26,8 @@ public:
     void touchCancelled(const Touch& touch);
     // Ends every touch in progress (a scene change takes the stage away).
     void cancelAllTouches();
+    // To the touch listeners with a wheel handler, topmost first, until one takes it.
+    void wheelTurned(const Wheel& wheel);
     void keyPressed(KeyCode key);
     void keyReleased(KeyCode key);
 

@@ -10,7 +10,8 @@ namespace engine {
 
 // One touch at a time. The first listener, topmost node first, whose
 // onTouchBegan returns true claims the touch and gets its moves and its end;
-// a swallowing claimer hides the touch from the listeners below.
+// a swallowing claimer hides the touch from the listeners below. A layer
+// that takes every touch (a modal dialog) should take the wheel as well.
 class TouchListener : public Ref {
 public:
     static TouchListener* create() { return Factory::make<TouchListener>(); }
@@ -19,6 +20,9 @@ public:
     std::function<void(const Touch&)> onTouchMoved;
     std::function<void(const Touch&)> onTouchEnded;
     std::function<void(const Touch&)> onTouchCancelled;
+    // The wheel turned. Heard in the same order as touches; the first that
+    // returns true takes the turn and the listeners below do not hear it.
+    std::function<bool(const Wheel&)> onWheel;
 
     void setSwallowTouches(bool swallow) { m_swallow = swallow; }
     bool swallowsTouches() const { return m_swallow; }

@@ -18,6 +18,8 @@ void TextInput::release(TextInputClient* client) {
     if (m_client == client) m_client = nullptr;
 }
 
+void TextInput::dismiss() { focus(nullptr); }
+
 void TextInput::insertText(const std::string& utf8) {
     if (m_client) m_client->insertText(utf8);
 }
@@ -28,6 +30,14 @@ void TextInput::deleteBackward() {
 
 void TextInput::insertReturn() {
     if (m_client) m_client->insertReturn();
+}
+
+void TextInput::moveFocus(FocusDirection direction) {
+    if (m_client) m_client->moveFocus(direction);
+}
+
+void TextInput::touchBegan(Vec2 worldPoint) {
+    if (m_client && !m_client->keepsFocusOnTouchAt(worldPoint)) dismiss();
 }
 
 }  // namespace engine

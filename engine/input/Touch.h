@@ -11,6 +11,16 @@ struct Touch {
     Vec2 startLocation;
 };
 
-enum class KeyCode { Back, Enter, Backspace, Other };
+// A turn of the mouse wheel (or a two-finger swipe on a touchpad) over a point
+// in design points, in notches: y > 0 asks for what lies above, x > 0 for what
+// lies to the right.
+struct Wheel {
+    Vec2 location;
+    Vec2 notches;
+};
+
+// Tab and BackTab (Shift+Tab) reach key listeners only while no box is
+// editing; while one is, they move the editing (TextInput::moveFocus).
+enum class KeyCode { Back, Enter, Backspace, Tab, BackTab, Other };
 
 }  // namespace engine

@@ -7,6 +7,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/TabOrder.h"
 
 namespace engine {
 namespace {
@@ -220,12 +222,9 @@ void EditBox::onExit() {
     finishEditing();
 }
 
+// A touch outside has already ended the editing on its way in (TextInput).
 bool EditBox::onTouchBegan(const Touch& touch) {
-    if (!containsWorldPoint(touch.location)) {
-        endEditing();
-        return false;
-    }
-    return m_enabled && isRunning() && isVisibleOnScreen();
+    return containsWorldPoint(touch.location) && m_enabled && isRunning() && isVisibleOnScreen();
 }
 
 void EditBox::onTouchEnded(const Touch& touch) {
@@ -253,18 +252,36 @@ bool EditBox::finishEditing() {
     return true;
 }
 
+// However it ends, the delegate hears the end as a phone's box reports its
+// keyboard closing: the end, then the return. finishEditing() makes it once.
 void EditBox::endEditing() {
-    RefPtr<EditBox> protector(this);
-    if (finishEditing() && m_delegate) m_delegate->editBoxEditingDidEnd(this);
-}
-
-void EditBox::focusLost() { endEditing(); }
-
-void EditBox::insertReturn() {
     RefPtr<EditBox> protector(this);
     if (!finishEditing()) return;
     if (m_delegate) m_delegate->editBoxEditingDidEnd(this);
     if (m_delegate) m_delegate->editBoxReturn(this);
+}
+
+void EditBox::focusLost() { endEditing(); }
+
+void EditBox::insertReturn() { endEditing(); }
+
+// The next box takes the focus, which ends this one's editing on its way,
+// and the lists it is in scroll to show it.
+void EditBox::moveFocus(FocusDirection direction) {
+    RefPtr<EditBox> protector(this);
+    RefPtr<EditBox> next(nextInTabOrder(this, direction));
+    if (!next) {
+        endEditing();
+        return;
+    }
+    next->beginEditing();
+    if (!next->isEditing()) return;  // the delegate handed the focus elsewhere
+    for (Node* node = next->parent(); node; node = node->parent())
+        if (auto* list = dynamic_cast<ScrollView*>(node)) list->scrollToShow(next.get());
+}
+
+bool EditBox::keepsFocusOnTouchAt(Vec2 worldPoint) const {
+    return containsWorldPoint(worldPoint) && isVisibleOnScreen();
 }
 
 // ---- typing

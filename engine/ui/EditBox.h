@@ -2,9 +2,11 @@
 // A one-box text field. Tapping it takes the keyboard focus; typed text comes
 // through TextInput. The box is placed by its centre, like a button.
 //
-// Editing ends on return, when another widget takes the focus, when a touch
-// reaches the box from outside it, or when it is disabled. Leaving the stage
-// drops the focus silently: the owner may already be going away.
+// Editing ends on return, on Tab or Shift+Tab (which hand it to the next or
+// previous box, see TabOrder.h), on a touch anywhere outside the box, when
+// another widget takes the focus, when the window loses the focus, or when
+// the box is disabled; the delegate hears each of these alike, once. Leaving
+// the stage drops the focus silently: the owner may already be going away.
 //
 // The box holds its whole text and every keystroke edits the whole, however
 // long; it draws only as much as its width can show: the start at rest, the
@@ -98,6 +100,8 @@ public:
     void insertText(const std::string& utf8) override;
     void deleteBackward() override;
     void insertReturn() override;
+    void moveFocus(FocusDirection direction) override;
+    bool keepsFocusOnTouchAt(Vec2 worldPoint) const override;
     void focusLost() override;
 
     void onExit() override;

@@ -14,7 +14,11 @@ public:
     virtual void editBoxEditingDidBegin(EditBox*) {}
     virtual void editBoxTextChanged(EditBox*, const std::string& /*text*/) {}
     virtual void editBoxEditingDidEnd(EditBox*) {}
-    // Return was pressed; editing has already ended.
+    // Editing has ended, whichever way it ended (return, Tab, a touch
+    // elsewhere, another box taking the focus, the window losing it, the box
+    // disabled): once per editing, right after editBoxEditingDidEnd, as a
+    // phone's box reports its keyboard closing. Leaving the stage ends
+    // editing without either call.
     virtual void editBoxReturn(EditBox*) {}
 };
 

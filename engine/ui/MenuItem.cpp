@@ -20,6 +20,12 @@ void MenuItem::selected() {
 
 void MenuItem::unselected() { m_selected = false; }
 
+void MenuItem::visit(Renderer* renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity) {
+    const bool dimmed = !m_enabled && !hasDisabledLook();
+    const unsigned opacity = dimmed ? unsigned(parentOpacity) * kDimmedOpacity / 255 : parentOpacity;
+    Node::visit(renderer, parentToWorld, static_cast<uint8_t>(opacity));
+}
+
 void MenuItem::activate() {
     if (!m_enabled || !m_callback) return;
     // The callback may remove this item or replace its own callback.

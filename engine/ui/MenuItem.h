@@ -1,6 +1,8 @@
 #pragma once
 // Something a Menu can press. The item knows how it looks when pressed or
-// disabled; the menu decides when it is pressed.
+// disabled; the menu decides when it is pressed. An item with no look of its
+// own for being disabled is drawn dimmed while it is, in the same place and
+// size, so it reads as out of use without moving anything or its hit area.
 
 #include <functional>
 #include "engine/scene/Node.h"
@@ -25,11 +27,18 @@ public:
     // The item was tapped; runs the callback with the item as sender.
     virtual void activate();
 
+    void visit(Renderer* renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity) override;
+    // How much of its opacity a dimmed item keeps, out of 255.
+    static constexpr uint8_t kDimmedOpacity = 110;
+
 protected:
     friend struct Factory;
     MenuItem() = default;
     using Node::init;
     bool init(MenuCallback callback);
+    // True for an item that shows being disabled by itself (its own picture
+    // or colour), which is then not dimmed as well.
+    virtual bool hasDisabledLook() const { return false; }
 
 private:
     MenuCallback m_callback;

@@ -31,6 +31,7 @@ protected:
     MenuItemLabel() = default;
     using MenuItem::init;
     bool init(Node* label, MenuCallback callback);
+    bool hasDisabledLook() const override { return true; }  // its disabled colour
 
 private:
     void fitToLabel();

@@ -1,6 +1,7 @@
 #pragma once
 // A menu item drawn with pictures: one for rest, and optionally one while
-// pressed and one while disabled. The item is as large as its normal picture.
+// pressed and one while disabled. The item is as large as its normal picture;
+// without a disabled picture, a disabled item shows its normal one dimmed.
 
 #include "engine/base/RefPtr.h"
 #include "engine/ui/MenuItem.h"
@@ -29,6 +30,7 @@ protected:
     MenuItemSprite() = default;
     using MenuItem::init;
     bool init(Node* normal, Node* selected, Node* disabled, MenuCallback callback);
+    bool hasDisabledLook() const override { return m_disabled != nullptr; }
 
 private:
     void replaceImage(RefPtr<Node>& slot, Node* image);

@@ -35,6 +35,7 @@ void ScrollView::listen() {
     m_listener->onTouchMoved = [this](const Touch& touch) { onTouchMoved(touch); };
     m_listener->onTouchEnded = [this](const Touch& touch) { onTouchEnded(touch); };
     m_listener->onTouchCancelled = [this](const Touch& touch) { onTouchCancelled(touch); };
+    m_listener->onWheel = [this](const Wheel& wheel) { return onWheel(wheel); };
     addTouchListener(m_listener.get());
 }
 
@@ -79,6 +80,20 @@ void ScrollView::setContentOffset(Vec2 offset, ScrollAnimation animation) {
     stopAnimation();
     if (animation == ScrollAnimation::Animated) animateTo(offset);
     else applyOffset(offset);
+}
+
+void ScrollView::scrollToShow(const Node* node) {
+    const Rect world = node->worldBoundingBox();
+    const Vec2 low = convertToNodeSpace(world.origin);
+    const Vec2 high = convertToNodeSpace(Vec2(world.maxX(), world.maxY()));
+    const Size view = viewSize();
+    Vec2 delta;
+    if (low.x < 0) delta.x = -low.x;
+    else if (high.x > view.width) delta.x = std::max(view.width - high.x, -low.x);
+    if (high.y > view.height) delta.y = view.height - high.y;
+    else if (low.y < 0) delta.y = std::min(-low.y, view.height - high.y);
+    stopAnimation();
+    dragBy(delta);
 }
 
 void ScrollView::applyOffset(Vec2 offset) {
@@ -155,6 +170,16 @@ void ScrollView::onTouchEnded(const Touch& touch) {
 
 void ScrollView::onTouchCancelled(const Touch& touch) {
     if (touch.id == m_touchId) endTouch();
+}
+
+bool ScrollView::onWheel(const Wheel& wheel) {
+    if (!m_touchEnabled || !isRunning() || !isVisibleOnScreen()) return false;
+    if (!containsWorldPoint(wheel.location)) return false;
+    stopAnimation();
+    RefPtr<ScrollView> protector(this);  // subclasses' hooks may run application code
+    // Asking for what lies above or to the right moves the content down or left.
+    dragBy(wheel.notches * -kWheelNotch);
+    return true;
 }
 
 void ScrollView::endTouch() {

@@ -1,5 +1,6 @@
 #pragma once
-// A window onto a larger container that the finger drags around.
+// A window onto a larger container that the finger drags around, or the
+// mouse wheel turns when the pointer is over the view.
 //
 // Two sizes are involved. The node itself is as large as its view: that is
 // what Node::contentSize(), boundingBox() and the anchor see through a Node
@@ -52,6 +53,10 @@ public:
     Vec2 minContainerOffset() const;
     Vec2 maxContainerOffset() const { return Vec2(); }
     Vec2 clampedOffset(Vec2 offset) const;
+    // Scrolls the least way that brings a node of the content wholly into
+    // the view (its top-left part when it is larger), within the bounds a
+    // drag keeps.
+    void scrollToShow(const Node* node);
 
     bool isTouchEnabled() const { return m_touchEnabled; }
     void setTouchEnabled(bool enabled);
@@ -65,6 +70,8 @@ public:
 
     // How far a finger may move and still count as a tap, in points.
     static constexpr float kTapTolerance = 10;
+    // How far one notch of the wheel scrolls, in points: about a row of a list.
+    static constexpr float kWheelNotch = 80;
 
 protected:
     friend struct Factory;
@@ -77,6 +84,9 @@ protected:
     virtual void onTouchMoved(const Touch& touch);
     virtual void onTouchEnded(const Touch& touch);
     virtual void onTouchCancelled(const Touch& touch);
+    // A turn over the view's rectangle on screen scrolls it, within the
+    // bounds a drag keeps, and is taken; turns elsewhere are left to others.
+    virtual bool onWheel(const Wheel& wheel);
     // After every change of the offset or of the view size.
     virtual void onScrolled() {}
 

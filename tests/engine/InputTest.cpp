@@ -1,4 +1,4 @@
-// Touch priority and swallowing, and the back key.
+// Touch priority and swallowing, the back key and Tab.
 
 #include <gtest/gtest.h>
 
@@ -104,4 +104,18 @@ TEST_F(Input, AListenerMayRemoveItsNodeWhileHandlingTheTouch) {
     backend.step();
     EXPECT_EQ(heard, (std::vector<std::string>{"removed"}));
     EXPECT_EQ(scene->childCount(), 0u);
+}
+
+TEST_F(Input, TabAndShiftTabReachKeyListenersWhileNoBoxIsEditing) {
+    std::vector<std::string> keys;
+    const auto name = [](KeyCode key) {
+        return key == KeyCode::Tab ? "tab" : key == KeyCode::BackTab ? "back tab" : "?";
+    };
+    KeyListener* listener = KeyListener::create();
+    listener->onKeyPressed = [&](KeyCode key) { keys.push_back(std::string(name(key)) + " down"); };
+    listener->onKeyReleased = [&](KeyCode key) { keys.push_back(std::string(name(key)) + " up"); };
+    Director::instance().eventDispatcher().addKeyListener(listener, scene);
+    backend.pressTab();
+    backend.pressShiftTab();
+    EXPECT_EQ(keys, (std::vector<std::string>{"tab down", "tab up", "back tab down", "back tab up"}));
 }

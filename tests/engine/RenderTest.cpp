@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/audio/AudioPlayer.h"
@@ -22,6 +23,8 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/ScrollView.h"
 
 namespace {
 
@@ -348,21 +351,38 @@ struct ScopedHint {
     const char* name;
 };
 
-TEST(RenderSdlBackend, RunsFramesUntilTheDirectorEnds) {
-    ScopedHint video(SDL_HINT_VIDEODRIVER, "dummy");
-    ScopedHint audio(SDL_HINT_AUDIODRIVER, "dummy");
-    {
-        SdlBackend backend("test", Size(320, 568));
-        EndingApplication application;
-        if (!backend.launch(application)) GTEST_SKIP() << "no dummy video driver";
-        EXPECT_EQ(Director::instance().frameSize(), Size(320, 568));
-        EXPECT_NE(dynamic_cast<MixerAudioPlayer*>(&AudioPlayer::instance()), nullptr);
-        const unsigned long framesBefore = Director::instance().frameCount();
-        EXPECT_EQ(backend.run(), 0);
-        EXPECT_TRUE(Director::instance().hasEnded());
-        EXPECT_GT(Director::instance().frameCount(), framesBefore + 1);
+// Each test opens the window for its own application and closes it before
+// it looks at what the backend leaves behind.
+class RenderSdlBackend : public ::testing::Test {
+protected:
+    // False when there is no dummy video driver.
+    bool launch(Application& application) {
+        m_backend.emplace("test", Size(320, 568));
+        return m_backend->launch(application);
     }
-    Director::instance().setView(nullptr);
+    SdlBackend& backend() { return *m_backend; }
+    void close() {
+        m_backend.reset();
+        Director::instance().setView(nullptr);
+    }
+    void TearDown() override { close(); }
+
+private:
+    ScopedHint m_video{SDL_HINT_VIDEODRIVER, "dummy"};
+    ScopedHint m_audio{SDL_HINT_AUDIODRIVER, "dummy"};
+    std::optional<SdlBackend> m_backend;
+};
+
+TEST_F(RenderSdlBackend, RunsFramesUntilTheDirectorEnds) {
+    EndingApplication application;
+    if (!launch(application)) GTEST_SKIP() << "no dummy video driver";
+    EXPECT_EQ(Director::instance().frameSize(), Size(320, 568));
+    EXPECT_NE(dynamic_cast<MixerAudioPlayer*>(&AudioPlayer::instance()), nullptr);
+    const unsigned long framesBefore = Director::instance().frameCount();
+    EXPECT_EQ(backend().run(), 0);
+    EXPECT_TRUE(Director::instance().hasEnded());
+    EXPECT_GT(Director::instance().frameCount(), framesBefore + 1);
+    close();
     EXPECT_EQ(dynamic_cast<MixerAudioPlayer*>(&AudioPlayer::instance()), nullptr);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO | SDL_INIT_AUDIO), 0u);
 }
@@ -377,30 +397,95 @@ public:
     int foregrounds = 0;
 };
 
-TEST(RenderSdlBackend, RunsOneFrameACallUntilTheDirectorEnds) {
-    ScopedHint video(SDL_HINT_VIDEODRIVER, "dummy");
-    ScopedHint audio(SDL_HINT_AUDIODRIVER, "dummy");
-    {
-        SdlBackend backend("test", Size(320, 568));
-        CountingApplication application;
-        if (!backend.launch(application)) GTEST_SKIP() << "no dummy video driver";
-        const unsigned long framesBefore = Director::instance().frameCount();
-        EXPECT_TRUE(backend.runFrame());
-        EXPECT_EQ(Director::instance().frameCount(), framesBefore + 1);
-        // The window's own events at its opening may have come and gone already.
-        const int backgrounds = application.backgrounds, foregrounds = application.foregrounds;
-        backend.enterBackground();
-        backend.enterBackground();  // already there
-        EXPECT_EQ(application.backgrounds, backgrounds + 1);
-        backend.enterForeground();
-        EXPECT_EQ(application.foregrounds, foregrounds + 1);
-        int frames = 1;
-        while (backend.runFrame() && frames < 600) ++frames;
-        EXPECT_TRUE(Director::instance().hasEnded());
-        EXPECT_LT(frames, 600);
-        EXPECT_FALSE(backend.runFrame());
+TEST_F(RenderSdlBackend, RunsOneFrameACallUntilTheDirectorEnds) {
+    CountingApplication application;
+    if (!launch(application)) GTEST_SKIP() << "no dummy video driver";
+    const unsigned long framesBefore = Director::instance().frameCount();
+    EXPECT_TRUE(backend().runFrame());
+    EXPECT_EQ(Director::instance().frameCount(), framesBefore + 1);
+    // The window's own events at its opening may have come and gone already.
+    const int backgrounds = application.backgrounds, foregrounds = application.foregrounds;
+    backend().enterBackground();
+    backend().enterBackground();  // already there
+    EXPECT_EQ(application.backgrounds, backgrounds + 1);
+    backend().enterForeground();
+    EXPECT_EQ(application.foregrounds, foregrounds + 1);
+    int frames = 1;
+    while (backend().runFrame() && frames < 600) ++frames;
+    EXPECT_TRUE(Director::instance().hasEnded());
+    EXPECT_LT(frames, 600);
+    EXPECT_FALSE(backend().runFrame());
+}
+
+// The window's keyboard and wheel as SDL hands them over: Tab and Shift+Tab
+// move the editing, the wheel scrolls the view under the pointer, and the
+// window losing the focus ends the editing.
+class FormApplication : public Application {
+public:
+    bool applicationDidFinishLaunching() override {
+        Director::instance().view()->setDesignResolution(Size(320, 568), ResolutionPolicy::ShowAll);
+        Scene* scene = Scene::create();
+        upper = addBox(scene, 500);
+        middle = addBox(scene, 440);
+        addBox(scene, 380);
+        list = ScrollView::create(Size(320, 300));
+        list->setContentSize(Size(320, 1000));
+        list->setContentOffset(list->minContainerOffset());
+        scene->addChild(list);
+        Director::instance().runWithScene(scene);
+        return true;
     }
-    Director::instance().setView(nullptr);
+    static EditBox* addBox(Scene* scene, float y) {
+        EditBox* box = EditBox::create(Size(200, 40));
+        box->setPosition(160, y);
+        scene->addChild(box);
+        return box;
+    }
+    EditBox* upper = nullptr;
+    EditBox* middle = nullptr;
+    ScrollView* list = nullptr;
+};
+
+void pushKey(SDL_EventType type, SDL_Keycode key, Uint16 modifiers) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.keysym.sym = key;
+    event.key.keysym.mod = modifiers;
+    SDL_PushEvent(&event);
+}
+
+TEST_F(RenderSdlBackend, TabTheWheelAndTheLossOfFocusReachTheEngine) {
+    FormApplication application;
+    if (!launch(application)) GTEST_SKIP() << "no dummy video driver";
+    ASSERT_TRUE(backend().runFrame());
+    ASSERT_EQ(Director::instance().frameSize(), Size(320, 568)) << "window pixels are design points";
+    application.upper->beginEditing();
+    pushKey(SDL_KEYDOWN, SDLK_TAB, KMOD_NONE);
+    pushKey(SDL_KEYUP, SDLK_TAB, KMOD_NONE);
+    ASSERT_TRUE(backend().runFrame());
+    EXPECT_TRUE(application.middle->isEditing()) << "Tab";
+    pushKey(SDL_KEYDOWN, SDLK_TAB, KMOD_LSHIFT);
+    pushKey(SDL_KEYUP, SDLK_TAB, KMOD_LSHIFT);
+    ASSERT_TRUE(backend().runFrame());
+    EXPECT_TRUE(application.upper->isEditing()) << "Shift+Tab";
+
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&focus);
+    ASSERT_TRUE(backend().runFrame());
+    EXPECT_FALSE(application.upper->isEditing()) << "the window lost the focus";
+
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -2;
+    wheel.wheel.preciseY = -2;
+    wheel.wheel.mouseX = 100;
+    wheel.wheel.mouseY = 568 - 150;  // window pixels count from the top
+    SDL_PushEvent(&wheel);
+    const float top = application.list->contentOffset().y;
+    ASSERT_TRUE(backend().runFrame());
+    EXPECT_EQ(application.list->contentOffset().y, top + 2 * ScrollView::kWheelNotch);
 }
 
 }  // namespace

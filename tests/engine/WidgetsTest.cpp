@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/backend/Application.h"
 #include "engine/backend/HeadlessBackend.h"
 #include "engine/input/TextInput.h"
 #include "engine/nodes/Label.h"
@@ -38,6 +40,38 @@ protected:
 };
 
 Node* box(float width, float height) { return LayerColor::create(Color4B(200, 200, 200, 255), width, height); }
+
+// A vertical list of the view's size at `origin`, onto content `height` high, showing its top.
+ScrollView* listShowingTop(Node* parent, Vec2 origin, Size view, float height) {
+    ScrollView* list = ScrollView::create(view);
+    list->setPosition(origin);
+    list->setDirection(ScrollDirection::Vertical);
+    list->setContentSize(Size(view.width, height));
+    list->setContentOffset(list->minContainerOffset());
+    parent->addChild(list);
+    return list;
+}
+
+// Keeps what a frame would have drawn, in which colour and under which clip.
+class RecordingRenderer : public Renderer {
+public:
+    void drawTexture(const Texture&, const Rect&, const Quad& target, Color4B tint) override { record(target, tint); }
+    void drawSolid(const Quad& target, Color4B color) override { record(target, color); }
+    void pushClip(const Rect& worldRect) override { clips.push_back(worldRect); ++depth; }
+    void popClip() override { --depth; }
+
+    struct Draw {
+        Vec2 bottomLeft;
+        int clipDepth;
+        Color4B color;
+    };
+    std::vector<Rect> clips;
+    std::vector<Draw> draws;
+    int depth = 0;
+
+private:
+    void record(const Quad& target, Color4B color) { draws.push_back({target.bottomLeft, depth, color}); }
+};
 
 // ---- menus
 
@@ -154,6 +188,53 @@ TEST_F(MenuWidget, LabelItemsTakeTheLabelSizeAndGreyOutWhenDisabled) {
     EXPECT_EQ(label->color(), Color3B::yellow());
 }
 
+// A disabled item without a disabled look of its own is drawn dimmed, the
+// pictures on it too, where it always is; the others show their own look.
+TEST_F(MenuWidget, ADisabledItemWithoutItsOwnDisabledLookIsDrawnDimmedInItsPlace) {
+    struct Case {
+        const char* item;
+        MenuItem* (*make)();
+        bool dimmed;
+    };
+    const Case cases[] = {
+        {"a picture item", []() -> MenuItem* { return MenuItemSprite::create(box(100, 50), nullptr, nullptr); }, true},
+        {"a picture item with a disabled picture",
+         []() -> MenuItem* { return MenuItemSprite::create(box(100, 50), nullptr, box(100, 50), nullptr); }, false},
+        {"a label item, greyed instead", []() -> MenuItem* { return MenuItemLabel::create(box(100, 50), nullptr); },
+         false},
+    };
+    const auto drawn = [this] {
+        RecordingRenderer renderer;
+        scene->visit(&renderer, AffineTransform::identity(), 255);
+        return renderer.draws;
+    };
+    for (const Case& c : cases) {
+        MenuItem* item = c.make();
+        item->addChild(box(20, 20));  // the text on a button
+        item->setPosition(200, 300);
+        menu->addItem(item);
+        const Size size = item->contentSize();
+        const auto enabled = drawn();
+        item->setEnabled(false);
+        const auto disabled = drawn();
+        item->setEnabled(true);
+        const auto again = drawn();
+        ASSERT_EQ(enabled.size(), 2u) << c.item;
+        ASSERT_EQ(disabled.size(), 2u) << c.item;
+        ASSERT_EQ(again.size(), 2u) << c.item;
+        for (size_t i = 0; i < enabled.size(); ++i) {
+            EXPECT_EQ(enabled[i].color.a, 255) << c.item;
+            EXPECT_EQ(disabled[i].color.a, c.dimmed ? MenuItem::kDimmedOpacity : 255) << c.item;
+            EXPECT_EQ(disabled[i].bottomLeft, enabled[i].bottomLeft) << c.item;
+            EXPECT_EQ(again[i].color.a, 255) << c.item;
+        }
+        EXPECT_EQ(item->contentSize(), size) << c.item;
+        EXPECT_EQ(item->position(), Vec2(200, 300)) << c.item;
+        menu->removeAllChildren();
+    }
+    EXPECT_LT(MenuItem::kDimmedOpacity, 128) << "dim enough to read as out of use";
+}
+
 TEST_F(MenuWidget, AnImageItemWithoutItsPictureIsNotMade) {
     EXPECT_EQ(MenuItemImage::create("no-such-picture.png", "", nullptr), nullptr);
     EXPECT_EQ(MenuItemSprite::create(nullptr, nullptr, nullptr), nullptr);
@@ -171,6 +252,15 @@ struct EditLog : EditBoxDelegate {
 
 class EditBoxWidget : public OnStage {
 protected:
+    struct Idle : Application {
+        bool applicationDidFinishLaunching() override { return true; }
+    };
+    void SetUp() override {
+        OnStage::SetUp();
+        backend.launch(application);  // so that it can go to the background
+    }
+    static EditBox* editing() { return dynamic_cast<EditBox*>(TextInput::instance().focused()); }
+
     // 300 x 60 centred on (320, 500).
     EditBox* addBox(Vec2 position = Vec2(320, 500)) {
         EditBox* box = EditBox::create(Size(300, 60));
@@ -186,6 +276,7 @@ protected:
     }
 
     EditLog log;
+    Idle application;
 };
 
 TEST_F(EditBoxWidget, ATapFocusesTheBoxAndTypingGoesIntoIt) {
@@ -290,16 +381,127 @@ TEST_F(EditBoxWidget, SingleLineBoxesDropLineBreaks) {
     EXPECT_EQ(box->text(), "ab");
 }
 
-TEST_F(EditBoxWidget, ATouchOutsideOrAnotherBoxEndsEditingWithoutReturn) {
-    EditBox* first = addBox();
-    EditBox* second = addBox(Vec2(320, 700));
+// However editing ends, the delegate hears it as it hears return: once.
+TEST_F(EditBoxWidget, EveryWayOfEndingEditingReportsItOnceAsReturnDoes) {
+    struct Case {
+        const char* way;
+        std::function<void(HeadlessBackend&, EditBox* first, EditBox* other)> end;
+        bool otherTakesOver;
+    };
+    const Case cases[] = {
+        {"return", [](HeadlessBackend& b, EditBox*, EditBox*) { b.pressReturn(); }, false},
+        {"Tab", [](HeadlessBackend& b, EditBox*, EditBox*) { b.pressTab(); }, true},
+        {"Shift+Tab", [](HeadlessBackend& b, EditBox*, EditBox*) { b.pressShiftTab(); }, true},
+        {"a tap elsewhere", [](HeadlessBackend& b, EditBox*, EditBox*) { b.tap(Vec2(320, 100)); }, false},
+        {"a tap on another box", [](HeadlessBackend& b, EditBox*, EditBox*) { b.tap(Vec2(320, 700)); }, true},
+        {"another box taking the focus", [](HeadlessBackend&, EditBox*, EditBox* o) { o->beginEditing(); }, true},
+        {"the box disabled", [](HeadlessBackend&, EditBox* e, EditBox*) { e->setEnabled(false); }, false},
+        {"the owner ending it", [](HeadlessBackend&, EditBox* e, EditBox*) { e->endEditing(); }, false},
+        {"the window losing the focus", [](HeadlessBackend& b, EditBox*, EditBox*) { b.loseWindowFocus(); }, false},
+        {"the application going to the background",
+         [](HeadlessBackend& b, EditBox*, EditBox*) {
+             b.enterBackground();
+             b.enterForeground();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        EditBox* first = addBox();
+        EditBox* other = addBox(Vec2(320, 700));
+        EditLog otherLog;
+        other->setDelegate(&otherLog);
+        log.events.clear();
+        backend.tap(Vec2(320, 500));
+        c.end(backend, first, other);
+        EXPECT_FALSE(first->isEditing()) << c.way;
+        EXPECT_EQ(log.events, (std::vector<std::string>{"begin", "end", "return"})) << c.way;
+        EXPECT_EQ(other->isEditing(), c.otherTakesOver) << c.way;
+        EXPECT_EQ(otherLog.events.size(), c.otherTakesOver ? 1u : 0u) << c.way;
+
+        // Nothing after the end is a second report.
+        other->setDelegate(nullptr);
+        backend.pressReturn();
+        backend.tap(Vec2(320, 100));
+        backend.pressTab();
+        backend.loseWindowFocus();
+        first->endEditing();
+        EXPECT_EQ(log.events.size(), 3u) << c.way;
+        first->removeFromParent();
+        other->removeFromParent();
+    }
+}
+
+// The login panel's case: a button drawn over the box's layer takes the tap,
+// and the box has reported before the button hears it.
+TEST_F(EditBoxWidget, ATapTakenByAWidgetAboveEndsEditingBeforeTheWidgetActs) {
+    addBox();
+    auto* button = MenuItemSprite::create(box(100, 50), nullptr, [this](Ref*) { log.events.push_back("tapped"); });
+    button->setPosition(320, 200);
+    scene->addChild(Menu::create({button}), 1);
     backend.tap(Vec2(320, 500));
-    backend.tap(Vec2(320, 700));
-    EXPECT_FALSE(first->isEditing());
-    EXPECT_TRUE(second->isEditing());
-    backend.tap(Vec2(320, 100));
-    EXPECT_FALSE(second->isEditing());
-    EXPECT_EQ(log.events, (std::vector<std::string>{"begin", "end", "begin", "end"}));
+    backend.tap(Vec2(320, 200));
+    EXPECT_EQ(log.events, (std::vector<std::string>{"begin", "end", "return", "tapped"}));
+}
+
+// Built in another order than they are seen; the disabled and the hidden box
+// are passed over.
+TEST_F(EditBoxWidget, TabWalksTheBoxesAsTheyReadTopToBottomAndLeftToRightShiftTabBack) {
+    EditBox* bottom = addBox(Vec2(320, 200));
+    EditBox* right = addBox(Vec2(480, 600));
+    EditBox* top = addBox(Vec2(320, 900));
+    EditBox* left = addBox(Vec2(160, 600));
+    addBox(Vec2(320, 400))->setEnabled(false);
+    addBox(Vec2(320, 750))->setVisible(false);
+    top->beginEditing();
+    std::vector<EditBox*> forward, back;
+    for (int i = 0; i < 4; ++i) {
+        backend.pressTab();
+        forward.push_back(editing());
+    }
+    for (int i = 0; i < 4; ++i) {
+        backend.pressShiftTab();
+        back.push_back(editing());
+    }
+    EXPECT_EQ(forward, (std::vector<EditBox*>{left, right, bottom, top}));
+    EXPECT_EQ(back, (std::vector<EditBox*>{bottom, right, left, top}));
+    EXPECT_TRUE(top->isEditing());
+}
+
+// A box that Tab reaches in a list is scrolled into view, the least way.
+TEST_F(EditBoxWidget, TabScrollsTheListTheNextBoxIsInToShowIt) {
+    ScrollView* list = listShowingTop(scene, Vec2(100, 100), Size(300, 200), 1000);  // content 800 to 1000 shows
+    std::vector<EditBox*> boxes;
+    for (float y : {950, 850, 500, 30}) {
+        boxes.push_back(EditBox::create(Size(300, 60)));
+        boxes.back()->setPosition(150, y);
+        list->container()->addChild(boxes.back());
+    }
+    const auto shown = [&](EditBox* box) {
+        const Rect view = list->worldBoundingBox(), rect = box->worldBoundingBox();
+        return rect.minY() >= view.minY() && rect.maxY() <= view.maxY();
+    };
+    boxes[0]->beginEditing();
+    struct Step {
+        bool forward;
+        size_t box;
+        float offset;
+    };
+    for (const Step& step : {Step{true, 1, -800}, Step{true, 2, -470}, Step{true, 3, 0}, Step{false, 2, -330},
+                             Step{false, 1, -680}}) {
+        if (step.forward) backend.pressTab();
+        else backend.pressShiftTab();
+        ASSERT_EQ(editing(), boxes[step.box]);
+        EXPECT_TRUE(shown(boxes[step.box])) << step.box;
+        EXPECT_EQ(list->contentOffset().y, step.offset) << step.box;
+    }
+}
+
+TEST_F(EditBoxWidget, TabFromTheOnlyBoxEndsItsEditing) {
+    EditBox* box = addBox();
+    box->beginEditing();
+    backend.pressTab();
+    EXPECT_FALSE(box->isEditing());
+    EXPECT_EQ(log.events, (std::vector<std::string>{"begin", "end", "return"}));
 }
 
 TEST_F(EditBoxWidget, LeavingTheStageGivesUpTheFocus) {
@@ -313,37 +515,12 @@ TEST_F(EditBoxWidget, LeavingTheStageGivesUpTheFocus) {
 
 // ---- scroll views
 
-// Keeps what a frame would have drawn and under which clip.
-class RecordingRenderer : public Renderer {
-public:
-    void drawTexture(const Texture&, const Rect&, const Quad& target, Color4B) override { record(target); }
-    void drawSolid(const Quad& target, Color4B) override { record(target); }
-    void pushClip(const Rect& worldRect) override { clips.push_back(worldRect); ++depth; }
-    void popClip() override { --depth; }
-
-    struct Draw {
-        Vec2 bottomLeft;
-        int clipDepth;
-    };
-    std::vector<Rect> clips;
-    std::vector<Draw> draws;
-    int depth = 0;
-
-private:
-    void record(const Quad& target) { draws.push_back({target.bottomLeft, depth}); }
-};
-
 class ScrollViewWidget : public OnStage {
 protected:
     // A 300 x 400 view at (100, 100) onto content 1000 high, showing its top.
     void SetUp() override {
         OnStage::SetUp();
-        view = ScrollView::create(Size(300, 400));
-        view->setPosition(100, 100);
-        view->setDirection(ScrollDirection::Vertical);
-        view->setContentSize(Size(300, 1000));
-        view->setContentOffset(view->minContainerOffset());
-        scene->addChild(view);
+        view = listShowingTop(scene, Vec2(100, 100), Size(300, 400), 1000);
     }
 
     ScrollView* view = nullptr;
@@ -392,6 +569,48 @@ TEST_F(ScrollViewWidget, AMenuInsideThatLetsTouchesThroughStillScrolls) {
     view->container()->addChild(menu);
     backend.drag(Vec2(250, 200), Vec2(250, 300));
     EXPECT_EQ(view->contentOffset(), Vec2(0, -500));
+}
+
+TEST_F(ScrollViewWidget, TheWheelOverTheViewScrollsItWithinTheBoundsOfADrag) {
+    const float notch = ScrollView::kWheelNotch;
+    backend.turnWheel(Vec2(250, 300), Vec2(0, -2));  // towards the user: what lies below
+    EXPECT_EQ(view->contentOffset(), Vec2(0, -600 + 2 * notch));
+    backend.turnWheel(Vec2(250, 300), Vec2(0, 1));
+    EXPECT_EQ(view->contentOffset(), Vec2(0, -600 + notch));
+    backend.turnWheel(Vec2(250, 300), Vec2(3, -50));  // far past the bottom, and sideways
+    EXPECT_EQ(view->contentOffset(), Vec2(0, 0)) << "clamped, and vertical only";
+    backend.turnWheel(Vec2(250, 300), Vec2(0, 50));
+    EXPECT_EQ(view->contentOffset(), Vec2(0, -600));
+}
+
+TEST_F(ScrollViewWidget, TheWheelTurnsOnlyTheViewUnderThePointer) {
+    ScrollView* other = listShowingTop(scene, Vec2(450, 100), Size(100, 400), 1000);
+    backend.turnWheel(Vec2(500, 300), Vec2(0, -1));
+    EXPECT_EQ(view->contentOffset(), Vec2(0, -600));
+    EXPECT_EQ(other->contentOffset(), Vec2(0, -600 + ScrollView::kWheelNotch));
+    backend.turnWheel(Vec2(50, 300), Vec2(0, -1));  // over neither
+    view->setTouchEnabled(false);
+    backend.turnWheel(Vec2(250, 300), Vec2(0, -1));
+    EXPECT_EQ(view->contentOffset(), Vec2(0, -600));
+    EXPECT_EQ(other->contentOffset(), Vec2(0, -600 + ScrollView::kWheelNotch));
+}
+
+// A dialog over the list takes the wheel as it takes the touches; a layer
+// above that does not ask for the wheel leaves it to the list.
+TEST_F(ScrollViewWidget, ALayerAboveThatTakesTheWheelKeepsItFromTheView) {
+    for (bool takesWheel : {false, true}) {
+        Node* layer = Node::create();
+        scene->addChild(layer, 1);
+        TouchListener* listener = TouchListener::create();
+        listener->setSwallowTouches(true);
+        listener->onTouchBegan = [](const Touch&) { return true; };
+        if (takesWheel) listener->onWheel = [](const Wheel&) { return true; };
+        layer->addTouchListener(listener);
+        view->setContentOffset(view->minContainerOffset());
+        backend.turnWheel(Vec2(250, 300), Vec2(0, -1));
+        EXPECT_EQ(view->contentOffset().y, takesWheel ? -600 : -600 + ScrollView::kWheelNotch) << takesWheel;
+        layer->removeFromParent();
+    }
 }
 
 TEST_F(ScrollViewWidget, AnAnimatedScrollArrivesAfterAMoment) {
@@ -499,6 +718,14 @@ TEST_F(TableViewWidget, ADragScrollsInsteadOfTouching) {
     EXPECT_EQ(rows.events, (std::vector<std::string>{"on 1", "off 1"}));
     EXPECT_EQ(table->contentOffset(), top + Vec2(0, 120));
     EXPECT_EQ(shownRows(), (std::vector<ssize_t>{1, 2, 3, 4}));
+}
+
+TEST_F(TableViewWidget, TheWheelScrollsTheRowsAndTheirCellsFollow) {
+    const Vec2 top = table->contentOffset();
+    backend.turnWheel(Vec2(150, 200), Vec2(0, -5));
+    EXPECT_EQ(table->contentOffset(), top + Vec2(0, 5 * ScrollView::kWheelNotch));
+    EXPECT_EQ(shownRows(), (std::vector<ssize_t>{4, 5, 6, 7}));
+    EXPECT_TRUE(rows.touched.empty());
 }
 
 TEST_F(TableViewWidget, ReloadingShowsTheTopAgainOrKeepsThePlace) {

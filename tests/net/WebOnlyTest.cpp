@@ -52,6 +52,12 @@ private:
     int m_nPort = 0;
 };
 
+xntest::Event Done() {
+    xntest::Event event;
+    event.cKind = 'S';
+    return event;
+}
+
 xntest::Event Failure(void* pRecord, bool bDownload) {
     xntest::Event event;
     event.cKind = 'F';
@@ -59,9 +65,9 @@ xntest::Event Failure(void* pRecord, bool bDownload) {
                                 : static_cast<xnPostUrlData*>(pRecord)->m_eCurlCode;
     return event;
 }
-void OnQueueDone(void*) { xntest::Events().push_back(xntest::Event{'S'}); }
+void OnQueueDone(void*) { xntest::Events().push_back(Done()); }
 void OnQueueFailed(void* pRecord) { xntest::Events().push_back(Failure(pRecord, false)); }
-void OnDownloadDone(void*) { xntest::Events().push_back(xntest::Event{'S'}); }
+void OnDownloadDone(void*) { xntest::Events().push_back(Done()); }
 void OnDownloadFailed(void* pRecord) { xntest::Events().push_back(Failure(pRecord, true)); }
 void OnAllDone(void*) {}
 

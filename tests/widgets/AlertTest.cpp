@@ -1,5 +1,5 @@
 // The alert dialog driven as a teacher drives it: taps on its buttons, typing
-// into its input box, taps on what lies behind it.
+// into its input box, taps and the wheel on what lies behind it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -160,6 +160,21 @@ TEST_F(AlertTest, NothingBehindTheDialogCanBeTouched) {
     m_world.Seconds(0.31);
     m_world.Tap(320, 800);
     EXPECT_EQ(nBehind, 2) << "the listener leaves with the dialog";
+}
+
+TEST_F(AlertTest, NothingBehindTheDialogScrollsUnderTheWheel) {
+    ScrollView* pList = ScrollView::create(Size(640, 400));
+    pList->setPosition(0, 600);
+    pList->setContentSize(Size(640, 1000));
+    pList->setContentOffset(pList->minContainerOffset());
+    m_pScene->addChild(pList);
+    const float fTop = pList->contentOffset().y;
+    m_world.Backend().turnWheel(Vec2(320, 800), Vec2(0, -1));
+    ASSERT_EQ(pList->contentOffset().y, fTop + ScrollView::kWheelNotch);
+    Show(1);
+    m_world.Seconds(0.5);
+    m_world.Backend().turnWheel(Vec2(320, 800), Vec2(0, -1));
+    EXPECT_EQ(pList->contentOffset().y, fTop + ScrollView::kWheelNotch);
 }
 
 TEST_F(AlertTest, ASecondAlertOverTheFirstAnswersFirstThenTheFirstStillWorks) {

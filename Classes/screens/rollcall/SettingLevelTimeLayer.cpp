@@ -40,21 +40,14 @@ SettingLevelTimeLayer* SettingLevelTimeLayer::create() { return Factory::make<Se
 
 bool SettingLevelTimeLayer::init() {
     if (!Layer::init()) return false;
-    SwallowEveryTouch();
+    // Hidden, the layer hears no touch: listeners of invisible nodes are skipped.
+    SwallowEveryTouch(this);
     AddBackground();
     m_pMenu = Menu::create();
     addChild(m_pMenu, kShownZOrder, kMenuTag);
     AddBars();
     AddLevelButtons();
     return true;
-}
-
-// Hidden, the layer hears no touch: listeners of invisible nodes are skipped.
-void SettingLevelTimeLayer::SwallowEveryTouch() {
-    m_refListener = TouchListener::create();
-    m_refListener->setSwallowTouches(true);
-    m_refListener->onTouchBegan = [](const Touch&) { return true; };
-    addTouchListener(m_refListener.get());
 }
 
 void SettingLevelTimeLayer::AddBackground() {

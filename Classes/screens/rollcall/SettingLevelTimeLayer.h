@@ -4,8 +4,6 @@
 // The screen makes the picker once, then shows and hides it.
 #pragma once
 
-#include "engine/base/RefPtr.h"
-#include "engine/input/Listeners.h"
 #include "engine/nodes/Label.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Menu.h"
@@ -42,7 +40,6 @@ protected:
     bool init() override;
 
 private:
-    void SwallowEveryTouch();
     void AddBackground();
     void AddBars();
     void AddLevelButtons();
@@ -50,5 +47,4 @@ private:
 
     engine::Label* m_pLevelTimeLabel = nullptr;  // the screen's; the screen outlives the picker
     engine::Menu* m_pMenu = nullptr;
-    engine::RefPtr<engine::TouchListener> m_refListener;
 };

@@ -8,6 +8,7 @@
 #include <json/json.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -300,7 +301,7 @@ protected:
 
 // ---- building the screen
 
-TEST_F(LoginFlowTest, AFirstStartShowsOnlyThePanelWhoseButtonWaitsForEnoughTextAndReturn) {
+TEST_F(LoginFlowTest, AFirstStartShowsOnlyThePanelWhoseButtonWaitsForEnoughTextAndTheEndOfEditing) {
     Start();
     Seconds(1);
     EXPECT_EQ(FindAll<AccountLayer>(m_pScene).size(), 1u);
@@ -313,17 +314,17 @@ TEST_F(LoginFlowTest, AFirstStartShowsOnlyThePanelWhoseButtonWaitsForEnoughTextA
     MenuItemSprite* pButton = pPanel->GetLoginButton();
     EXPECT_FALSE(pButton->isEnabled());
 
-    // Text that is long enough does nothing until editing ends with return.
+    // Text that is long enough does nothing until editing ends.
     Tap(pPanel->GetNameBox());
     m_pWorld->Backend().typeText("teacher01");
     Tap(pPanel->GetPasswordBox());
     m_pWorld->Backend().typeText(kPassword);
     EXPECT_FALSE(pPanel->GetNameBox()->isEditing());
-    EXPECT_FALSE(pButton->isEnabled()) << "editing ended without return";
+    EXPECT_FALSE(pButton->isEnabled()) << "the name's editing ended before the password was typed";
     m_pWorld->Backend().pressReturn();
     EXPECT_TRUE(pButton->isEnabled());
 
-    // Shortened below three bytes of name: disabled again at the next return.
+    // Shortened below three bytes of name: disabled again at the next end of editing.
     pPanel->GetNameBox()->setText("te");
     Type(pPanel->GetPasswordBox(), "");
     EXPECT_FALSE(pButton->isEnabled());
@@ -332,6 +333,22 @@ TEST_F(LoginFlowTest, AFirstStartShowsOnlyThePanelWhoseButtonWaitsForEnoughTextA
     pPanel->GetPasswordBox()->setText("abc");
     Type(pPanel->GetNameBox(), "");
     EXPECT_FALSE(pButton->isEnabled()) << "three bytes of password are too few";
+}
+
+TEST_F(LoginFlowTest, TypingANameAndAPasswordThenTappingElsewhereEnablesTheLoginButton) {
+    Start(false);
+    AccountLayer* pPanel = Panel();
+    ASSERT_NE(pPanel, nullptr);
+    Tap(pPanel->GetNameBox());
+    m_pWorld->Backend().typeText("teacher01");
+    Tap(pPanel->GetPasswordBox());
+    m_pWorld->Backend().typeText(kPassword);
+    EXPECT_FALSE(pPanel->GetLoginButton()->isEnabled()) << "still typing";
+    m_pWorld->Tap(320, 800);  // on the picture above the panel
+    EXPECT_FALSE(pPanel->GetPasswordBox()->isEditing());
+    ASSERT_TRUE(pPanel->GetLoginButton()->isEnabled());
+    Tap(pPanel->GetLoginButton());
+    EXPECT_EQ(Connecting().size(), 1u) << "the button logs in";
 }
 
 TEST_F(LoginFlowTest, BuildingTheScreenMarksTheStageLeavesTheKeptPasswordAloneAndNotesTheNetwork) {
@@ -842,15 +859,23 @@ class LoginPictures : public LoginFlowTest, public ::testing::WithParamInterface
 protected:
     Size Window() const override { return GetParam(); }
     std::string Suffix() const { return GetParam().width > 640 ? "_wide" : ""; }
-    // The summed colour of the last drawn frame over a rectangle of design points.
+    // Hands the colour of the last drawn frame at each design point of the area to f.
+    template <class F>
+    void EachPixel(const Rect& area, F f) const {
+        for (float y = area.minY(); y < area.maxY(); y += 1)
+            for (float x = area.minX(); x < area.maxX(); x += 1) f(m_pWorld->At(x, y));
+    }
+    // The summed colour over the area.
     int Brightness(const Rect& area) const {
         int nSum = 0;
-        for (float y = area.minY(); y < area.maxY(); y += 1)
-            for (float x = area.minX(); x < area.maxX(); x += 1) {
-                const Color4B c = m_pWorld->At(x, y);
-                nSum += c.r + c.g + c.b;
-            }
+        EachPixel(area, [&](Color4B c) { nSum += c.r + c.g + c.b; });
         return nSum;
+    }
+    // The colour sum of the darkest pixel of the area: the ink of a text.
+    int Darkest(const Rect& area) const {
+        int nDarkest = 3 * 255;
+        EachPixel(area, [&](Color4B c) { nDarkest = std::min(nDarkest, c.r + c.g + c.b); });
+        return nDarkest;
     }
 };
 
@@ -870,6 +895,32 @@ TEST_P(LoginPictures, TheScreenWithThePanelAndWithTheConnectingLayer) {
     ASSERT_EQ(Connecting().size(), 1u);
     m_pWorld->Png("login_connecting" + Suffix());
     EXPECT_LT(Brightness(title), nLit / 2) << "dimmed under the connecting layer";
+}
+
+// The login button as the teacher sees it before and after the texts are
+// long enough: dimmed, then in full colour, in the same place.
+TEST_P(LoginPictures, TheLoginButtonIsDimmedUntilItCanLogIn) {
+    Start(false);
+    AccountLayer* pPanel = Panel();
+    ASSERT_NE(pPanel, nullptr);
+    MenuItemSprite* pButton = pPanel->GetLoginButton();
+    Label* pLabel = ButtonLabel(pButton);
+    ASSERT_NE(pLabel, nullptr);
+    const Rect button = pButton->worldBoundingBox(), text = pLabel->worldBoundingBox();
+    Seconds(0.1);
+    m_pWorld->Png("login_button_disabled" + Suffix());
+    EXPECT_GT(Darkest(text), 300) << "the black text reads light grey while the button is disabled";
+
+    Tap(pPanel->GetNameBox());
+    m_pWorld->Backend().typeText("teacher01");
+    Tap(pPanel->GetPasswordBox());
+    m_pWorld->Backend().typeText(kPassword);
+    m_pWorld->Tap(m_pWorld->WinSize().width / 2, 800);
+    ASSERT_TRUE(pButton->isEnabled());
+    Seconds(0.1);
+    m_pWorld->Png("login_button_enabled" + Suffix());
+    EXPECT_EQ(pButton->worldBoundingBox(), button) << "in the same place and size";
+    EXPECT_LT(Darkest(text), 100) << "black once enabled";
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, LoginPictures, ::testing::Values(Size(640, 1136), Size(1920, 1080)),
