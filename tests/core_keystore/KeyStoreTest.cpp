@@ -9,6 +9,7 @@
 #include <jni.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -167,9 +168,13 @@ std::vector<fs::path> SecretFiles() {
 TEST_F(KeyStoreTest, ASecretBesideTheStoreMovesToTheConfigurationDirectoryAndStillOpensIt) {
     const std::string strData = MakeTempDir("qortravel-keystore-data");
     UseDataDirectory(strData);
+    const std::vector<fs::path> vecBefore = SecretFiles();  // other tests of this process may have made some
     Save("moved-pass", 1, true);
-    ASSERT_EQ(SecretFiles().size(), 1u);
-    const fs::path secret = SecretFiles()[0];
+    std::vector<fs::path> vecNew;
+    for (const fs::path& file : SecretFiles())
+        if (std::find(vecBefore.begin(), vecBefore.end(), file) == vecBefore.end()) vecNew.push_back(file);
+    ASSERT_EQ(vecNew.size(), 1u) << "this data directory's secret";
+    const fs::path secret = vecNew[0];
     const std::string strSecret = ReadText(secret.string());
     // As an earlier installation left it.
     fs::rename(secret, strData + "keystore.secret");
