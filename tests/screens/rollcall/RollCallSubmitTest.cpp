@@ -311,6 +311,10 @@ protected:
     }
 
     void ExpectACopyOnlyUntilTheAnswer(const char* pszFault, int nAlertTag);
+    // Submits at "Zoo" while the platform stores the roll call and its answer
+    // is lost; whileOut runs once the request is out. The offer to keep it, or
+    // null when it did not come.
+    CCAlert* SubmitAndLoseTheAnswer(RollCallScene* pScreen, const std::function<void()>& whileOut = nullptr);
     // The waiting roll calls addition on or off, whatever settings file the run was given.
     void SwitchWaitingRollCalls(bool bOn) {
         Json::Value extra(Json::objectValue);
@@ -416,16 +420,22 @@ TEST_F(RollCallOnlineTest, ASubmissionWaitsOnTheDeviceWhileItsRequestIsOutUntilI
         RollCallScene::kAlertPlain);
 }
 
+CCAlert* RollCallOnlineTest::SubmitAndLoseTheAnswer(RollCallScene* pScreen, const std::function<void()>& whileOut) {
+    EXPECT_TRUE(m_pServer->SetFault(kAnswerLost));
+    CCAlert* pAlert = OpenLocationDialog(pScreen, "Zoo");
+    if (!pAlert) return nullptr;
+    PressOk(pAlert);
+    if (whileOut) whileOut();
+    if (!StepUntil([&] { return AlertOn(pScreen, RollCallScene::kAlertKeepOnDevice) != nullptr; })) return nullptr;
+    return AlertOn(pScreen, RollCallScene::kAlertKeepOnDevice);
+}
+
 TEST_F(RollCallOnlineTest, ALostAnswerOffersToKeepTheRollCallWhichWaitsMarkedForTheCheckBeforeItGoesAgain) {
     SwitchWaitingRollCalls(true);
     RollCallScene* pScreen = OpenDemoClass();
-    ASSERT_TRUE(m_pServer->SetFault(kAnswerLost));
-    CCAlert* pAlert = OpenLocationDialog(pScreen, "Zoo");
-    ASSERT_NE(pAlert, nullptr);
-    PressOk(pAlert);
-    ASSERT_TRUE(StepUntil([&] { return AlertOn(pScreen, RollCallScene::kAlertKeepOnDevice) != nullptr; }));
+    CCAlert* pOffer = SubmitAndLoseTheAnswer(pScreen);
+    ASSERT_NE(pOffer, nullptr);
     EXPECT_EQ(m_pServer->Requests(kSubmitPath).size(), 1u) << "the platform stored it";
-    CCAlert* pOffer = AlertOn(pScreen, RollCallScene::kAlertKeepOnDevice);
     EXPECT_EQ(pOffer->GetMessage(), std::string(LocalText("rollcall_submit_failed")) + "  ()") << "the failure text";
     EXPECT_EQ(pOffer->GetType(), ALERT_TYPE_CANCEL_CONFIRM);
     ASSERT_EQ(OfflineManager::Share()->GetCount(), 1u);
@@ -447,12 +457,9 @@ TEST_F(RollCallOnlineTest, ALostAnswerOffersToKeepTheRollCallWhichWaitsMarkedFor
 TEST_F(RollCallOnlineTest, StayingAfterALostAnswerAndSubmittingAgainLeavesNoCopyOfTheFirstTryBehind) {
     SwitchWaitingRollCalls(true);
     RollCallScene* pScreen = OpenDemoClass();
-    ASSERT_TRUE(m_pServer->SetFault(kAnswerLost));
-    CCAlert* pAlert = OpenLocationDialog(pScreen, "Zoo");
-    ASSERT_NE(pAlert, nullptr);
-    PressOk(pAlert);
-    ASSERT_TRUE(StepUntil([&] { return AlertOn(pScreen, RollCallScene::kAlertKeepOnDevice) != nullptr; }));
-    TapNode(AlertOn(pScreen, RollCallScene::kAlertKeepOnDevice)->GetMenu()->getChildByTag(CCAlert::kCancelTag));
+    CCAlert* pOffer = SubmitAndLoseTheAnswer(pScreen);
+    ASSERT_NE(pOffer, nullptr);
+    TapNode(pOffer->GetMenu()->getChildByTag(CCAlert::kCancelTag));
     Seconds(0.5);
     EXPECT_EQ(RollCallScene::getInstance(), pScreen) << "the teacher stays to submit again";
     EXPECT_EQ(OfflineManager::Share()->GetCount(), 1u) << "until then the first try still waits";
@@ -468,14 +475,11 @@ TEST_F(RollCallOnlineTest, StayingAfterALostAnswerAndSubmittingAgainLeavesNoCopy
 TEST_F(RollCallOnlineTest, WithoutTheWaitingRollCallsAdditionOnlyKeepingMakesACopyAndItIsUnmarked) {
     SwitchWaitingRollCalls(false);
     RollCallScene* pScreen = OpenDemoClass();
-    ASSERT_TRUE(m_pServer->SetFault(kAnswerLost));
-    CCAlert* pAlert = OpenLocationDialog(pScreen, "Zoo");
-    ASSERT_NE(pAlert, nullptr);
-    PressOk(pAlert);
-    EXPECT_EQ(OfflineManager::Share()->GetCount(), 0u) << "nothing kept while the request is out";
-    ASSERT_TRUE(StepUntil([&] { return AlertOn(pScreen, RollCallScene::kAlertKeepOnDevice) != nullptr; }));
+    CCAlert* pOffer = SubmitAndLoseTheAnswer(
+        pScreen, [] { EXPECT_EQ(OfflineManager::Share()->GetCount(), 0u) << "nothing kept while the request is out"; });
+    ASSERT_NE(pOffer, nullptr);
     EXPECT_EQ(OfflineManager::Share()->GetCount(), 0u);
-    Confirm(AlertOn(pScreen, RollCallScene::kAlertKeepOnDevice));
+    Confirm(pOffer);
     ASSERT_NE(AlertOn(pScreen, RollCallScene::kAlertLeaveAfterSave), nullptr);
     ASSERT_EQ(OfflineManager::Share()->GetCount(), 1u) << "kept at the teacher's word";
     EXPECT_TRUE(SentWithoutAnswer::GetMarked().empty());
