@@ -1,6 +1,7 @@
 #include "net/Network.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/Configuration.h"
 #include "core/GameData.h"
@@ -144,6 +145,15 @@ int Network::SendRequest(const char* pszAction, const std::string& strBody, cons
     if (bOwnConnection) m_pPostUrl->SetOwnConnection(nId);
     m_pPostUrl->Start();
     return nId;
+}
+
+bool ListReplyFits(const char* pszReply) {
+    constexpr long long kDefaultMaxListBytes = 16LL * 1024 * 1024;
+    if (!pszReply) return true;
+    const long long nMax = Configuration::Share()->GetInt("max_list_reply_bytes", kDefaultMaxListBytes);
+    // strnlen stops at the limit: a reply far longer is not walked to its end.
+    const size_t nLimit = static_cast<size_t>(nMax > 0 ? nMax : kDefaultMaxListBytes);
+    return strnlen(pszReply, nLimit + 1) <= nLimit;
 }
 
 std::string GetBaseQoxSchoolUrl() {

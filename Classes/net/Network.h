@@ -129,6 +129,13 @@ private:
     static engine::RefPtr<Network> s_refInstance;
 };
 
+// Class lists and member lists are read whole, and every row becomes
+// something on a screen: a reply longer than the settings'
+// "max_list_reply_bytes" (default 16 MiB, well below the transfer's cap of
+// "max_reply_bytes") is refused before it is parsed, as an unreadable one.
+// False for such a reply; true for any other, null included.
+bool ListReplyFits(const char* pszReply);
+
 // The API base URL: the development base when GameData's m_nServerType is not
 // 0, else the production base (both from the settings).
 std::string GetBaseQoxSchoolUrl();

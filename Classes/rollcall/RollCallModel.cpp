@@ -220,7 +220,8 @@ void RollCallModel::FailLoading() {
 
 void RollCallModel::onGetTouristInfoByClassId(const char* pszReply) {
     Json::Value root;
-    if (!pszReply || !JsonUtil::ParseText(pszReply, root) || !JsonUtil::GetBool(root, "success", false)) {
+    if (!pszReply || !ListReplyFits(pszReply) || !JsonUtil::ParseText(pszReply, root) ||
+        !JsonUtil::GetBool(root, "success", false)) {
         FailLoading();
         return;
     }
@@ -269,7 +270,7 @@ void RollCallModel::RemoveDropped() {
 
 void RollCallModel::onGetStuListByClassId(const char* pszReply) {
     Json::Value root;
-    if (pszReply && JsonUtil::ParseText(pszReply, root) && root.isArray()) {
+    if (pszReply && ListReplyFits(pszReply) && JsonUtil::ParseText(pszReply, root) && root.isArray()) {
         sqliteDB::Share()->setStringForKey(GetStuByClassKey(int2str(m_nClassId).c_str()).c_str(), pszReply);
         for (unsigned i = 0; const Json::Value* pStudent = ElementBeforeNull(root, i); ++i) ReadStudent(*pStudent);
         RestoreMarks();

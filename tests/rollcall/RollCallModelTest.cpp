@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Configuration.h"
 #include "core/Music.h"
 #include "core/Utils.h"
 #include "engine/audio/AudioPlayer.h"
@@ -197,6 +198,26 @@ TEST_F(RollCallModelTest, AFailingTouristReplyAlertsKeepsTheListAndTheCacheAsThe
         EXPECT_EQ(Client(101).m_nState, ROLLCALL_STATE_ABSENT);
         EXPECT_EQ(Raw(TouristKey(kClass)), strGood);
     }
+}
+
+TEST_F(RollCallModelTest, AMemberListLongerThanTheLimitIsRefusedWithTheLoadFailure) {
+    ASSERT_TRUE(Configuration::Share()->LoadText(R"({"max_list_reply_bytes":300})"));
+    LoadThree();
+    ASSERT_EQ(m_pModel->GetClientCount(), 3);
+    std::string strTourists = TouristReply({{"101", Json::Value(0), "Ann"}, {"104", Json::Value(0), "Dan"}});
+    strTourists.append(300 - strTourists.size() + 1, ' ');  // one byte over, still valid JSON
+    Post("PostGetTouristInfoByClassId", strTourists);
+    EXPECT_EQ(m_owner.m_vecAlerts.back(), (RecordingOwner::Alert{"error_title", "rollcall_load_fail", 0}));
+    EXPECT_EQ(Ids(), (std::vector<int>{101, 102, 103})) << "the list stays as it was";
+    EXPECT_NE(Raw(TouristKey(kClass)), strTourists) << "and is not kept";
+
+    m_owner.Clear();
+    std::string strStudents = StudentReply({{"101", kUuid, "10001", "1"}});
+    strStudents.append(300 - strStudents.size() + 1, ' ');
+    Post("PostGetStudentListByClassId", strStudents);
+    ASSERT_EQ(m_owner.m_vecAlerts.size(), 1u);
+    EXPECT_EQ(m_owner.m_vecAlerts[0].strMessage, "rollcall_load_fail");
+    EXPECT_NE(Raw(StudentKey(kClass)), strStudents);
 }
 
 TEST_F(RollCallModelTest, OfflineWithNothingCachedTheLoadFails) {

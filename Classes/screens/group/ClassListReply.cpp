@@ -6,9 +6,14 @@
 #include "core/Utils.h"
 #include "core/sqliteDB.h"
 #include "net/CacheKeys.h"
+#include "net/Network.h"
 
 ClassListReply::ClassListReply(const char* pszReply) {
     if (!pszReply) return;
+    if (!ListReplyFits(pszReply)) {
+        m_eResult = CLASSLIST_NOT_JSON;  // the load failure's alert; nothing is kept
+        return;
+    }
     ReadClasses(pszReply);
     m_strReply = pszReply;
 }

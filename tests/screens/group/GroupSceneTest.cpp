@@ -264,6 +264,24 @@ TEST_F(GroupSceneTest, EachReplyGivesItsClassesAndItsAlertAndOnlyAListIsCached) 
     }
 }
 
+TEST_F(GroupSceneTest, AReplyLongerThanTheListLimitIsRefusedUnreadAndNotKept) {
+    constexpr size_t kLimit = 16 * 1024 * 1024;  // the shipped default
+    const std::string strClass = R"({"class_id":"12","group_name":"A"})";
+    std::string strAtLimit = "[" + strClass + "]";
+    strAtLimit.insert(1, kLimit - strAtLimit.size(), ' ');  // valid JSON, exactly the limit long
+    ASSERT_EQ(strAtLimit.size(), kLimit);
+    EXPECT_EQ(ClassListReply(strAtLimit.c_str()).GetResult(), ClassListReply::CLASSLIST_LIST);
+
+    sqliteDB::Share()->setStringForKey(kCacheKey, "[last good list]");
+    const std::string strOver = " " + strAtLimit;
+    const ClassListReply reply(strOver.c_str());
+    EXPECT_EQ(reply.GetResult(), ClassListReply::CLASSLIST_NOT_JSON);
+    EXPECT_STREQ(reply.GetMessageKey(), "offline_desc") << "the load failure's alert";
+    EXPECT_TRUE(reply.GetClasses().empty());
+    EXPECT_FALSE(reply.SaveToCache(kTeacher));
+    EXPECT_EQ(Cached(), "[last good list]");
+}
+
 TEST_F(GroupSceneTest, AListOfThousandsOfClassesIsReadWhole) {
     const ClassListReply reply(ClassesJson(5000).c_str());
     ASSERT_EQ(reply.GetClasses().size(), 5000u);
