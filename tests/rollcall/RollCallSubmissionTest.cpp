@@ -10,7 +10,9 @@
 #include "core/LocalizedString.h"
 #include "core/Utils.h"
 #include "net/CacheKeys.h"
+#include "rollcall/OnlineSubmissions.h"
 #include "rollcall/RollCallSubmission.h"
+#include "rollcall/SentWithoutAnswer.h"
 #include "rollcall/RollCallTestSupport.h"
 
 namespace rolltest {
@@ -164,6 +166,78 @@ TEST_F(RollCallSubmissionSave, ASaveTheStoreRefusesKeepsNothingAndTheNextTryStor
     EXPECT_EQ(OfflineManager::Share()->GetCount(), 1u);
     OfflineManager::Create()->Load();
     EXPECT_EQ(OfflineManager::Share()->GetCount(), 1u);
+}
+
+// ---------------------------------------------------------------- online submissions
+
+// The copies an online submission leaves on the device, by what its answer
+// is and what the teacher does; no request reaches a server here.
+class OnlineSubmissionsTest : public RollCallSubmissionSave {
+protected:
+    void SetUp() override {
+        RollCallSubmissionSave::SetUp();
+        Load({"Ann", "Ben"});
+    }
+    void Send(const std::string& strLocation, bool bKeep) {
+        m_online.Send(std::make_unique<RollCallSubmission>(*m_pModel), strLocation, 1700000000, bKeep);
+    }
+    R::Verdict Reply(const char* pszReply) {
+        std::string strFailure;
+        return m_online.OnReply(pszReply, strFailure);
+    }
+    // The waiting roll calls' locations, and how many of them are marked.
+    std::vector<std::string> Waiting() const {
+        std::vector<std::string> vecAddrs;
+        for (const auto& pRollCall : OfflineManager::Share()->GetList()) vecAddrs.push_back(pRollCall->m_strAddr);
+        return vecAddrs;
+    }
+    static size_t Marked() { return SentWithoutAnswer::GetMarked().size(); }
+
+    OnlineSubmissions m_online;
+};
+
+constexpr const char* kSuccess = R"({"success":true})";
+
+TEST_F(OnlineSubmissionsTest, KeptWhileOutAJudgedAnswerTakesTheCopyAway) {
+    for (const char* pszReply : {kSuccess, R"({"success":false,"error":"class is closed"})"}) {
+        SCOPED_TRACE(pszReply);
+        Send("Zoo", true);
+        EXPECT_THAT(Waiting(), ElementsAre("Zoo")) << "before the answer";
+        EXPECT_EQ(Marked(), 1u);
+        EXPECT_NE(Reply(pszReply), R::SUBMIT_UNANSWERED);
+        EXPECT_THAT(Waiting(), ElementsAre());
+        EXPECT_EQ(Marked(), 0u);
+        EXPECT_FALSE(m_online.IsWaiting());
+    }
+}
+
+TEST_F(OnlineSubmissionsTest, ALaterSuccessStandsForEarlierTriesUnlessTheTeacherKeptThem) {
+    Send("first try", true);
+    EXPECT_EQ(Reply(""), R::SUBMIT_UNANSWERED);
+    EXPECT_THAT(Waiting(), ElementsAre("first try")) << "the answer was lost: it stays";
+    m_online.Stay();
+    At(kStartTime + 60);
+    Send("second try", true);
+    EXPECT_EQ(Reply(""), R::SUBMIT_UNANSWERED);
+    ASSERT_TRUE(m_online.KeepOnDevice());
+    At(kStartTime + 120);
+    Send("third try", true);
+    EXPECT_EQ(Reply(kSuccess), R::SUBMIT_ACCEPTED);
+    EXPECT_THAT(Waiting(), ElementsAre("second try")) << "the first went with the success, the kept one stays";
+    EXPECT_EQ(Marked(), 1u) << "and is looked for on the platform before it goes again";
+}
+
+TEST_F(OnlineSubmissionsTest, WithoutKeepingWhileOutOnlyTheTeachersWordMakesACopyAndItIsUnmarked) {
+    Send("Zoo", false);
+    EXPECT_THAT(Waiting(), ElementsAre());
+    EXPECT_EQ(Reply(""), R::SUBMIT_UNANSWERED);
+    EXPECT_THAT(Waiting(), ElementsAre());
+    ASSERT_TRUE(m_online.KeepOnDevice());
+    EXPECT_THAT(Waiting(), ElementsAre("Zoo"));
+    EXPECT_EQ(Marked(), 0u);
+    EXPECT_FALSE(m_online.KeepOnDevice()) << "nothing more to keep";
+    EXPECT_EQ(Reply(kSuccess), R::SUBMIT_ACCEPTED) << "a reply to nothing sent is still judged";
+    EXPECT_THAT(Waiting(), ElementsAre("Zoo")) << "and changes nothing";
 }
 
 }  // namespace

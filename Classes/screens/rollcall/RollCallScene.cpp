@@ -1,6 +1,5 @@
 #include "screens/rollcall/RollCallScene.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "bridge/CCObjCalls.h"
@@ -137,7 +136,7 @@ void RollCallScene::PopScreen() {
 
 void RollCallScene::onAlertCancel(CCAlert* pAlert) {
     // Staying to submit again: the roll call on the screen is the one that counts.
-    if (pAlert && pAlert->tag() == kAlertKeepOnDevice) m_pSent.reset();
+    if (pAlert && pAlert->tag() == kAlertKeepOnDevice) m_online.Stay();
 }
 
 void RollCallScene::onAlertOk(CCAlert* pAlert) {
@@ -220,7 +219,8 @@ void RollCallScene::SubmitWithLocation(const std::string& strLocation) {
             ShowPlainAlert(LocalText("rollcall_title_input_addr"), kAlertPlain);
             break;
         case RollCallSubmission::SUBMIT_ONLINE:
-            SendOnline(pSubmission, strLocation);
+            showLoadingPage(true);
+            m_online.Send(std::move(pSubmission), strLocation, Clock::nowSeconds(), Features::WaitingRollCalls());
             break;
         case RollCallSubmission::SUBMIT_OFFLINE:
             // Only a roll call the store took is "saved": otherwise it stays
@@ -233,50 +233,29 @@ void RollCallScene::SubmitWithLocation(const std::string& strLocation) {
     }
 }
 
-void RollCallScene::SendOnline(std::unique_ptr<RollCallSubmission>& pSubmission, const std::string& strLocation) {
-    m_pSent = std::move(pSubmission);
-    m_strSentLocation = strLocation;
-    if (Features::WaitingRollCalls()) m_pSent->KeepUntilAnswered(strLocation);
-    showLoadingPage(true);
-    m_pSent->SendOnline(strLocation, Clock::nowSeconds());
-}
-
 void RollCallScene::onSubmitTouristChekInCallback(const char* pszReply) {
     std::string strFailure;
-    switch (RollCallSubmission::JudgeReply(pszReply, strFailure)) {
+    const bool bSent = m_online.IsWaiting();
+    switch (m_online.OnReply(pszReply, strFailure)) {
         case RollCallSubmission::SUBMIT_NO_REPLY: return;
         case RollCallSubmission::SUBMIT_ACCEPTED:
-            // The school platform holds what the teacher submitted: no copy
-            // of it, nor of an earlier try whose answer was lost, waits.
-            ForgetKeptCopies(true);
             ShowPlainAlert(LocalText("rollcall_submit_success"), kAlertLeaveAfterSave);
             break;
-        case RollCallSubmission::SUBMIT_REFUSED:
-            ForgetKeptCopies(false);
-            ShowPlainAlert(strFailure.c_str(), kAlertPlain);
+        case RollCallSubmission::SUBMIT_REFUSED: ShowPlainAlert(strFailure.c_str(), kAlertPlain); break;
+        case RollCallSubmission::SUBMIT_UNANSWERED:
+            // A reply to nothing this screen sent has nothing to keep.
+            if (bSent)
+                OfferToKeep(strFailure);
+            else
+                ShowPlainAlert(strFailure.c_str(), kAlertPlain);
             break;
-        case RollCallSubmission::SUBMIT_UNANSWERED: OfferToKeep(strFailure); break;
     }
     dimissLoadingPage();
-}
-
-void RollCallScene::ForgetKeptCopies(bool bWithEarlierTries) {
-    if (m_pSent) m_pSent->ForgetKept();
-    m_pSent.reset();
-    if (!bWithEarlierTries) return;
-    for (const std::string& strKey : m_vecUnanswered) RollCallSubmission::ForgetKept(strKey);
-    m_vecUnanswered.clear();
 }
 
 // The platform may hold the roll call or not: the teacher may keep it on the
 // device for a later upload, or stay and submit it again.
 void RollCallScene::OfferToKeep(const std::string& strFailure) {
-    // A reply to nothing this screen sent has nothing to keep.
-    if (!m_pSent) {
-        ShowPlainAlert(strFailure.c_str(), kAlertPlain);
-        return;
-    }
-    if (!m_pSent->GetKeptKey().empty()) m_vecUnanswered.push_back(m_pSent->GetKeptKey());
     CCAlert* pAlert = CCAlert::create(LocalText("dlg_def_title"), strFailure.c_str(), kAlertKeepOnDevice, this,
                                       ALERT_TYPE_CANCEL_CONFIRM);
     pAlert->SetOkString(LocalText("rollcall_keep_on_device"));
@@ -284,18 +263,10 @@ void RollCallScene::OfferToKeep(const std::string& strFailure) {
 }
 
 void RollCallScene::KeepOnDevice() {
-    const std::unique_ptr<RollCallSubmission> pSent = std::move(m_pSent);
-    if (!pSent) return;
-    // With the waiting roll calls addition its copy waits already.
-    const bool bKept = !pSent->GetKeptKey().empty() || pSent->SaveOffline(m_strSentLocation);
-    if (!bKept) {
+    if (m_online.KeepOnDevice())
+        ShowPlainAlert(LocalText("rollcall_kept_on_device"), kAlertLeaveAfterSave);
+    else
         ShowPlainAlert(LocalText("rollcall_saveoffline_failed"), kAlertPlain);
-        return;
-    }
-    // Kept for good: a later success of this screen no longer stands for it.
-    m_vecUnanswered.erase(std::remove(m_vecUnanswered.begin(), m_vecUnanswered.end(), pSent->GetKeptKey()),
-                          m_vecUnanswered.end());
-    ShowPlainAlert(LocalText("rollcall_kept_on_device"), kAlertLeaveAfterSave);
 }
 
 // ---------------------------------------------------------------- reloading

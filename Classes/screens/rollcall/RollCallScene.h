@@ -18,6 +18,7 @@
 #include "engine/ui/ScrollView.h"
 #include "core/LocalizedString.h"
 #include "screens/rollcall/RollCallListCache.h"
+#include "rollcall/OnlineSubmissions.h"
 #include "rollcall/RollCallModel.h"
 #include "rollcall/RollCallSubmission.h"
 #include "screens/rollcall/ScannerWatch.h"
@@ -192,10 +193,6 @@ private:
     void DropCellMarks();
 
     void SubmitWithLocation(const std::string& strLocation);
-    void SendOnline(std::unique_ptr<RollCallSubmission>& pSubmission, const std::string& strLocation);
-    // A judged answer: the copy kept for the submission goes, with
-    // bWithEarlierTries also those of earlier tries whose answer was lost.
-    void ForgetKeptCopies(bool bWithEarlierTries);
     void OfferToKeep(const std::string& strFailure);
     void KeepOnDevice();
     void AddAlert(CCAlert* pAlert, int nTag);
@@ -205,12 +202,8 @@ private:
     std::unique_ptr<RollCallModel> m_pModel;
     // The roll call the open location dialog will submit.
     std::unique_ptr<RollCallSubmission> m_pSubmission;
-    // The one sent online until its answer is dealt with, and its location.
-    std::unique_ptr<RollCallSubmission> m_pSent;
-    std::string m_strSentLocation;
-    // The kept copies of earlier tries whose answer was lost and that the
-    // teacher did not keep for good: a later success stands for them.
-    std::vector<std::string> m_vecUnanswered;
+    // The ones sent online, and what their answers leave on the device.
+    OnlineSubmissions m_online;
     bool m_bMode = false;
     bool m_bBuilt = false;
     bool m_bListDrawn = false;  // once drawn, a redraw keeps the list's place
