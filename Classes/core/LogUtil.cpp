@@ -118,7 +118,10 @@ std::string LogUtil::getDirPath() {
 std::string LogUtil::DirPathLocked() const {
     const BaseDirSource pSource = s_pBaseDirSource.load();
     std::string strBase = pSource ? pSource() : std::string();
-    Console("SDCARD=%s\n", strBase);
+    // Told once: the path does not change while the logger lives, and a line
+    // per written line would bury everything else on the console.
+    if (!m_bPathShown) Console("SDCARD=%s\n", strBase);
+    m_bPathShown = true;
     // Before the platform reports its path, the writable directory is the one
     // place we know is ours; the working directory may be anywhere.
     if (strBase.empty()) strBase = m_strWritableDir;

@@ -85,6 +85,7 @@ private:
     void WriteTagged(LEVEL_TYPE eLevel, const char* pszTag, const std::string& strMessage);
 
     std::string m_strWritableDir;  // guarded by the write lock
+    mutable bool m_bPathShown = false;  // the storage path went to the console; guarded by the write lock
 
     // Atomic because the bridge's lines arrive on platform threads.
     std::atomic<bool> m_bEnable{true};

@@ -114,8 +114,11 @@ bool FileUtils::addArchive(const std::string& fileName, const std::string& passw
     const std::optional<Found> file = findOnDisk(fileName);
     std::optional<Bytes> data = file ? readFileOnDisk(file->location) : std::nullopt;
     std::unique_ptr<ResourceArchive> contents = data ? ResourceArchive::open(std::move(*data), password) : nullptr;
+    // An archive that is simply not there (an update not downloaded) is no
+    // fault; one that is there and does not open is.
+    if (!file) return false;
     if (!contents) {
-        logWarning("resource archive " + fileName + " is missing or not a ZIP archive");
+        logWarning("resource archive " + fileName + " is not a ZIP archive it can open");
         return false;
     }
     removeArchive(fileName);

@@ -157,6 +157,15 @@ TEST_F(LogUtilTest, APathWithoutItsSeparatorStillGivesTheLogDirectoryInside) {
     EXPECT_EQ(LogUtil::getInstance()->getDirPath(), LogDir());
 }
 
+TEST_F(LogUtilTest, TheConsoleShowsTheStoragePathOnceNotAtEveryLine) {
+    testing::internal::CaptureStderr();
+    LogUtil* pLog = On();
+    for (const char* pszLine : {"one", "two", "three"}) pLog->putLog(LEVEL_INFO, "%s", pszLine);
+    pLog->getDirPath();
+    const std::string strConsole = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(strConsole, "SDCARD=" + m_strSdCard + "\n");
+}
+
 TEST_F(LogUtilTest, BeforeThePlatformReportsItsPathLogsGoToTheWritableDirectory) {
     ObjCalls::SetSDCardPath("");
     LogUtil* pLog = On();

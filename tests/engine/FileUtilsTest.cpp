@@ -130,13 +130,17 @@ TEST_F(FileUtilsTest, EmptyEncryptedEntryReadsAsEmptyData) {
 
 TEST_F(FileUtilsTest, FileThatIsNotAZipIsNotRegistered) {
     writeFile("plain.zip", "this is not an archive at all");
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(files.addArchive("plain.zip", ""));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("plain.zip"), std::string::npos) << "a broken one is told";
     EXPECT_EQ(files.archiveCount(), 0u);
 }
 
 TEST_F(FileUtilsTest, MissingArchiveIsNotRegistered) {
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(files.addArchive("missing.zip", ""));
     EXPECT_FALSE(files.addArchive(m_root + "missing.zip", ""));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "an archive that is simply not there is no fault";
     EXPECT_EQ(files.archiveCount(), 0u);
 }
 
