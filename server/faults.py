@@ -14,7 +14,7 @@ import threading
 import time
 import zlib
 
-from replies import Reply, html_page, json_bytes
+from replies import Reply, html_page, json_bytes, png_bytes
 
 MODES = (
     "delay",         # wait "seconds", then answer normally
@@ -32,12 +32,17 @@ MODES = (
     "truncate",      # Content-Length of the whole answer (or "claim"), then "send" bytes and close
     "notfound",      # a cloud-storage "not found" XML body; "code" BlobNotFound or ResourceNotFound
     "body",          # any answer: "status", "body" or "body_b64", "content_type", "headers"
+    "picture",       # a real PNG of "width" x "height" (default 128 x 128), "status" (default 200);
+                     # "claim_width"/"claim_height" for what its header says instead, "size" to pad
+                     # it after IEND to that many bytes, "gzip" to send it gzip-compressed,
+                     # "chunk"/"pause" to trickle it, "headers" to add some
     # Misbehaviour below the HTTP layer; each one holds the connection at most
     # "seconds" (default 60) and stops early once the client has gone.
     "silence",        # read the request, then say nothing at all
     "drip_headers",   # the status line, then a header every "pause" s (default 1), never their end
     "endless_chunked",  # a chunked body, one small chunk every "pause" s (default 2), never its last chunk
-    "tiny_chunks",    # a chunked body of "size" bytes (default 256 KiB) in chunks of one byte
+    "tiny_chunks",    # a chunked body of "size" bytes (default 256 KiB) in chunks of one byte; with
+                      # "picture" true, the PNG of "picture" (above) padded to "size"
     "huge_header",    # a header line of "size" bytes (default 1 MiB), then the normal answer
     "bad_chunk",      # a chunked body whose chunk size is no hexadecimal number
     "negative_length",  # Content-Length: -1, then the normal answer's body
@@ -72,7 +77,7 @@ class Fault:
         self.delay = _number(wanted, "delay", 0.0, 0.0, MAX_DELAY)
         if self.mode == "delay":
             self.delay = _number(wanted, "seconds", self.delay or 1.0, 0.0, MAX_DELAY)
-        self.status = _number(wanted, "status", 200 if self.mode == "body" else (404 if self.mode in (
+        self.status = _number(wanted, "status", 200 if self.mode in ("body", "picture") else (404 if self.mode in (
             "empty404", "notfound") else 500), 100, 599, whole=True)
         default_size = 64 * 1024 * 1024 if self.mode == "gzip_bomb" else 5 * 1024 * 1024
         self.size = _number(wanted, "size", default_size, 0, MAX_SIZE, whole=True)
@@ -84,6 +89,18 @@ class Fault:
             self.size = _number(wanted, "size", 256 * 1024, 0, 16 * 1024 * 1024, whole=True)
         elif self.mode == "huge_header":
             self.size = _number(wanted, "size", 1024 * 1024, 1, 64 * 1024 * 1024, whole=True)
+        elif self.mode == "picture":
+            self.size = _number(wanted, "size", 0, 0, MAX_SIZE, whole=True)
+        self.width = _number(wanted, "width", 128, 1, 65535, whole=True)
+        self.height = _number(wanted, "height", 128, 1, 65535, whole=True)
+        self.claim_width = _number(wanted, "claim_width", self.width, 0, 0x7FFFFFFF, whole=True)
+        self.claim_height = _number(wanted, "claim_height", self.height, 0, 0x7FFFFFFF, whole=True)
+        self.gzip = wanted.get("gzip", False)
+        if not isinstance(self.gzip, bool):
+            raise ValueError("gzip must be true or false")
+        self.picture = wanted.get("picture", False)
+        if not isinstance(self.picture, bool):
+            raise ValueError("picture must be true or false")
         self.send = wanted.get("send")
         self.claim = wanted.get("claim")
         for name in ("send", "claim"):
@@ -193,6 +210,13 @@ def _big_body(size):
     return head + b"x" * (size - len(head) - len(tail)) + tail
 
 
+def _picture_body(fault):
+    """The PNG a picture fault describes, padded after IEND to fault.size bytes."""
+    row = bytes((40 + 7 * x) % 256 for x in range(fault.width * 3))
+    png = png_bytes(fault.width, fault.height, [row] * fault.height, (fault.claim_width, fault.claim_height))
+    return png + b"\0" * max(0, fault.size - len(png))
+
+
 def _client_gone(connection, seconds):
     """Waits up to `seconds`; True as soon as the client has closed its end."""
     end = time.monotonic() + seconds
@@ -242,8 +266,9 @@ def _streamer(fault, normal):
             head = _status_line(200) + b"Content-Type: image/png\r\nTransfer-Encoding: chunked\r\n\r\n"
             _held(fault, connection, wfile, head + b"1\r\nx\r\n", b"1\r\nx\r\n")
         elif mode == "tiny_chunks":
-            body = _big_body(fault.size)
-            _write(wfile, _status_line(200) + b"Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n")
+            body = _picture_body(fault) if fault.picture else _big_body(fault.size)
+            kind = b"image/png" if fault.picture else b"application/json"
+            _write(wfile, _status_line(200) + b"Content-Type: " + kind + b"\r\nTransfer-Encoding: chunked\r\n\r\n")
             step = 64 * 1024  # bytes of body per write, each in one-byte chunks
             for start in range(0, len(body), step):
                 wfile.write(b"".join(b"1\r\n" + body[i:i + 1] + b"\r\n"
@@ -315,6 +340,15 @@ def answer(fault, normal):
         body = ('<?xml version="1.0" encoding="utf-8"?><Error><Code>%s</Code><Message>%s</Message></Error>'
                 % (fault.code, message)).encode("utf-8")
         return Reply(fault.status, body, "application/xml")
+    if mode == "picture":
+        body = _picture_body(fault)
+        reply = Reply(fault.status, gzip.compress(body) if fault.gzip else body, "image/png")
+        if fault.gzip:
+            reply.header("Content-Encoding", "gzip")
+        for name, value in fault.headers.items():
+            reply.header(str(name), str(value))
+        reply.chunk, reply.pause = fault.chunk, fault.pause
+        return reply
     if mode == "body":
         if fault.body_b64 is not None:
             body = base64.b64decode(fault.body_b64)

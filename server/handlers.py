@@ -12,11 +12,9 @@ import hmac
 import json
 import os
 import re
-import struct
 import time
-import zlib
 
-from replies import Reply, failure, json_reply, not_found_page
+from replies import Reply, failure, json_reply, not_found_page, png_bytes
 from store import StoreError
 
 SESSION_COOKIE = "QTSESSION"
@@ -461,19 +459,13 @@ def _portrait_png(name, size=128):
     seed = hashlib.md5(name.encode("utf-8")).digest()
     ground = (80 + seed[0] % 120, 80 + seed[1] % 120, 80 + seed[2] % 120)
     figure = (245, 240, 232)
-    rows = bytearray()
+    rows = []
     for y in range(size):
-        rows.append(0)
+        row = bytearray()
         for x in range(size):
             dx, dy = x - size / 2 + 0.5, y + 0.5
             head = dx * dx + (dy - size * 0.38) ** 2 <= (size * 0.2) ** 2
             body = dy > size * 0.66 and dx * dx + (dy - size * 1.05) ** 2 <= (size * 0.42) ** 2
-            rows.extend(figure if head or body else ground)
-
-    def chunk(kind, data):
-        return (struct.pack(">I", len(data)) + kind + data
-                + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
-
-    header = struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
-            + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
+            row.extend(figure if head or body else ground)
+        rows.append(bytes(row))
+    return png_bytes(size, size, rows)

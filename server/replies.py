@@ -1,5 +1,7 @@
 """What a handler hands back to the HTTP layer, and the few reply bodies shared by several places."""
 import json
+import struct
+import zlib
 
 
 class Reply:
@@ -56,3 +58,20 @@ def html_page(status, title, text):
 
 def not_found_page():
     return html_page(404, "Not Found", "The requested URL was not found on this server.")
+
+
+def png_bytes(width, height, rows, claim=None):
+    """A PNG of 8-bit RGB rows (bytes of width * 3 each, height of them).
+
+    claim, a (width, height) pair, is what the header says instead: a small
+    file can then claim a huge size. padding after IEND is the caller's.
+    """
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data
+                + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+    said_width, said_height = claim or (width, height)
+    header = struct.pack(">IIBBBBB", said_width, said_height, 8, 2, 0, 0, 0)
+    raw = b"".join(b"\x00" + row for row in rows)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))

@@ -42,7 +42,8 @@ long PositiveSetting(const char* pszKey, long long nDefault) {
     return static_cast<long>(nKept < 0x7FFFFFFF ? nKept : 0x7FFFFFFF);
 }
 
-bool IsSuccessStatus(long nHttpCode) { return nHttpCode >= 200 && nHttpCode <= 299; }
+// A 206 is a piece of a file, never the whole of it, whatever asked for it.
+bool IsWholeFileStatus(long nHttpCode) { return nHttpCode >= 200 && nHttpCode <= 299 && nHttpCode != 206; }
 
 // What a finished transfer left that is no file: no bytes, or an HTML page.
 bool IsUnusableBody(const xnDownloadData& data) {
@@ -127,6 +128,10 @@ void xnDownloader::ReadList() {
         curl_easy_setopt(pCurl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(pData->m_strBody.size()));
         curl_easy_setopt(pCurl, CURLOPT_POSTFIELDS, pData->m_strBody.c_str());
     }
+    // Every encoding libcurl can decode is offered and decoded, so the
+    // callbacks see the file itself, and the size cap counts its bytes, not
+    // those of a compressed form that a server sent unasked.
+    curl_easy_setopt(pCurl, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(pCurl, CURLOPT_WRITEDATA, pData);
     curl_easy_setopt(pCurl, CURLOPT_WRITEFUNCTION, write_data);
     CurlDebug::Apply(pCurl);
@@ -191,7 +196,7 @@ int xnDownloader::Update() {
         ReleaseHandle(pHead);
         // An error page is no file, whatever its body looks like: saved, a
         // "not found" text would stand in for the picture from then on.
-        if (!IsSuccessStatus(pHead->m_nHttpCode) || IsUnusableBody(*pHead)) {
+        if (!IsWholeFileStatus(pHead->m_nHttpCode) || IsUnusableBody(*pHead)) {
             CallBack(m_pfnFailed, pHead);
             return EndInFailure();
         }

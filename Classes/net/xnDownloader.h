@@ -5,11 +5,12 @@
 // any other thread.
 //
 // The first bad file (connection failure, time-out, a transfer that did not
-// end with a 2xx status, an empty reply or an HTML page) ends the run: its
-// failure callback runs once, the files not yet fetched are dropped and the
-// all-done callback is not called. HTTPS uses the same trust as the request
+// end with a 2xx status, a 206 partial reply, an empty reply or an HTML page)
+// ends the run: its failure callback runs once, the files not yet fetched are
+// dropped and the all-done callback is not called. HTTPS uses the same trust as the request
 // queue (net/TlsTrust.h), and a file larger than the settings' "max_reply_bytes"
-// fails like a transfer error.
+// fails like a transfer error. A compressed reply (gzip, deflate) is handed
+// over decoded.
 //
 // A file fails as soon as it arrives slower than "download_low_speed_bytes"
 // bytes a second (default 1024) over "download_low_speed_seconds" (default 30),

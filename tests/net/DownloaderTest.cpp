@@ -147,9 +147,10 @@ TEST_F(DownloaderTest, AFailingSecondFileEndsTheRun) {
     }
 }
 
-// Only a transfer that ends with a 2xx status is a file: saved, an error
-// page would stand in for the picture and never be fetched again.
-TEST_F(DownloaderTest, OnlyATransferEndingWithA2xxStatusIsAFile) {
+// Only a transfer that ends with a 2xx status other than 206 is a file:
+// saved, an error page would stand in for the picture and never be fetched
+// again.
+TEST_F(DownloaderTest, OnlyATransferEndingWithAWholeFileStatusIsAFile) {
     struct Case {
         const char* pszFault;
         long nStatus;
@@ -162,6 +163,9 @@ TEST_F(DownloaderTest, OnlyATransferEndingWithA2xxStatusIsAFile) {
         {R"("mode":"body","status":301,"body":"moved","headers":{"Location":"/avatars/teacher07.png"})", 301, 'F'},
         {R"("mode":"body","status":200,"body":"PNG bytes")", 200, 'S'},
         {R"("mode":"body","status":203,"body":"PNG bytes")", 203, 'S'},
+        // A piece of a file, here one nobody asked for: kept, it would stand
+        // in for the whole file and never be fetched again.
+        {R"("mode":"body","status":206,"body":"PNG by","headers":{"Content-Range":"bytes 0-5/9"})", 206, 'F'},
     };
     for (const auto& c : cases) {
         Events().clear();
@@ -195,6 +199,33 @@ TEST_F(DownloaderTest, TheBufferGrowsFrom16384ByDoubling) {
         EXPECT_TRUE(Events()[0].bTerminated);
         EXPECT_EQ(Events()[0].dProgress[0], c.nSize);
     }
+}
+
+// A server may compress what it sends, asked or not: the callback is handed
+// the file itself, and the cap counts the file's bytes.
+TEST_F(DownloaderTest, ACompressedFileIsHandedOverDecodedAndCappedDecoded) {
+    std::string strPlain;
+    ASSERT_EQ(Server().Send("GET", "/avatars/teacher07.png", "", &strPlain), 200);
+    ASSERT_EQ(strPlain.substr(1, 3), "PNG");
+    Fault(R"({"path":"/avatars/teacher07.png","mode":"gzip"})");
+    AddAvatar("teacher07.png", 1);
+    ASSERT_EQ(m_pDownloader->Start(OnDone, OnFailed, nullptr), 1);
+    ASSERT_TRUE(RunUntilIdle());
+    ASSERT_EQ(Events().size(), 1u);
+    EXPECT_EQ(Events()[0].cKind, 'S');
+    EXPECT_EQ(Events()[0].strReply, strPlain) << "decoded, not the gzip stream";
+
+    Json::Value extra;
+    extra["max_reply_bytes"] = 30000;
+    ASSERT_TRUE(ApplySettings(extra));
+    Events().clear();
+    // A few hundred bytes on the wire that inflate to 40000.
+    Fault(R"({"path":"/avatars/bomb.png","mode":"gzip_bomb","size":40000})");
+    AddAvatar("bomb.png", 2);
+    ASSERT_EQ(m_pDownloader->Start(OnDone, OnFailed, nullptr), 1);
+    ASSERT_TRUE(RunUntilIdle());
+    ASSERT_EQ(Events().size(), 1u);
+    EXPECT_EQ(Events()[0].cKind, 'F');
 }
 
 TEST_F(DownloaderTest, StartWhileRunningOnlyReplacesTheCallbacks) {

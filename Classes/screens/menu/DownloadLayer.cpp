@@ -12,6 +12,7 @@
 #include "engine/scene/Director.h"
 #include "net/xnDownloader.h"
 #include "screens/menu/AvatarFile.h"
+#include "screens/menu/AvatarPicture.h"
 #include "widgets/Widgets.h"
 
 using namespace engine;
@@ -163,12 +164,18 @@ void DownloadLayer::DownloadIconRes(const std::vector<std::string>& vecUrls) {
 
 // ---- the downloader's callbacks
 
-void DownloadLayer::SaveIconFunc(void* pData) {
-    const xnDownloadData* pFile = static_cast<const xnDownloadData*>(pData);
+// Only a picture is kept: anything else saved would be found by the main
+// menu, fail to show and never be fetched again.
+bool DownloadLayer::SaveIcon(const xnDownloadData* pFile) {
+    if (!pFile || pFile->m_nLength <= 0 || !pFile->m_pBuffer) return false;
+    const size_t nLength = static_cast<size_t>(pFile->m_nLength);
+    if (AvatarPicture::Judge(pFile->m_pBuffer, nLength) != AVATAR_PICTURE) return false;
     std::string strPath;
-    if (pFile && pFile->m_nLength > 0 && pFile->m_pBuffer && AvatarFile::PathFor(pFile->m_strUrl, strPath) &&
-        AvatarFile::Save(strPath, pFile->m_pBuffer, static_cast<size_t>(pFile->m_nLength)))
-        return;
+    return AvatarFile::PathFor(pFile->m_strUrl, strPath) && AvatarFile::Save(strPath, pFile->m_pBuffer, nLength);
+}
+
+void DownloadLayer::SaveIconFunc(void* pData) {
+    if (SaveIcon(static_cast<const xnDownloadData*>(pData))) return;
     // The downloader counts this file as done: stop it before it goes on to
     // the next file or reports that all arrived.
     GetDownloader()->Stop();

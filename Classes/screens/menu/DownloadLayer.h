@@ -16,6 +16,7 @@
 #include "engine/scene/Scene.h"
 
 class xnDownloader;
+struct xnDownloadData;
 
 // The only mode there is: the avatar (icon) download.
 constexpr int DOWNLOAD_MODE_ICON = 1;
@@ -71,6 +72,9 @@ private:
     void GiveUp();
     static float PageSeconds();
 
+    // Writes the file into "res/" when it is a picture; false, with nothing
+    // written, otherwise.
+    static bool SaveIcon(const xnDownloadData* pFile);
     // The downloader's callbacks; they act on the current layer.
     static void SaveIconFunc(void* pData);
     static void DownLoadIconFailFunc(void* pData);

@@ -154,6 +154,26 @@ protected:
     std::string LogText() { return testfiles::ReadText(LogUtil::getInstance()->getFilePath()); }
     void ClearLog() { testfiles::WriteText(LogUtil::getInstance()->getFilePath(), ""); }
     std::string FailureLine(const std::string& strUrl) { return "(DownLoadIconFailFunc)] download file fail(" + strUrl + ")"; }
+    // The failure's whole path: posted once with no object, logged with the
+    // address, nothing written, the page gone a tenth later.
+    void ExpectFailedLoggedAndNothingWritten(DownloadLayer* pLayer, const std::string& strUrl) {
+        EXPECT_EQ(m_nFailed, 1);
+        EXPECT_EQ(m_nFinished, 0);
+        EXPECT_FALSE(m_bObjectPosted);
+        EXPECT_FALSE(pLayer->isScheduled("UpdateDownload"));
+        const std::string strLog = LogText();
+        EXPECT_NE(strLog.find("][Error]:[("), std::string::npos) << strLog;
+        EXPECT_NE(strLog.find("DownloadLayer.cpp:"), std::string::npos) << strLog;
+        EXPECT_NE(strLog.find(FailureLine(strUrl)), std::string::npos) << strLog;
+        EXPECT_TRUE(ListTree(m_strDir).empty());
+        ExpectGoneAfterATenth();
+    }
+    Json::Value Picture(int nWidth, int nHeight) {
+        Json::Value fault = FaultOn("/avatars/face.png", "picture");
+        fault["width"] = nWidth;
+        fault["height"] = nHeight;
+        return fault;
+    }
 
     std::string m_strDir;
     Scene* m_pScene = nullptr;
@@ -256,8 +276,9 @@ TEST_F(DownloadLayerTest, TheAvatarLandsInResUnderItsNameAndThePageGoesATenthLat
 }
 
 TEST_F(DownloadLayerTest, ThePercentAndTheCountsFollowTheBytesAsTheyTrickleIn) {
-    // Nothing for 0.3 s, then 20 pieces of 10000 bytes 0.03 s apart.
-    Json::Value trickle = FaultOn("/avatars/face.png", "big");
+    // Nothing for 0.3 s, then 20 pieces of 10000 bytes 0.03 s apart: only a
+    // picture is kept, so the body is a real PNG padded after its end.
+    Json::Value trickle = FaultOn("/avatars/face.png", "picture");
     trickle["size"] = 200000;
     trickle["chunk"] = 10000;
     trickle["pause"] = 0.03;
@@ -314,9 +335,10 @@ TEST_F(DownloadLayerTest, ThePercentAndTheCountsFollowTheBytesAsTheyTrickleIn) {
 }
 
 // A chunked reply announces no size: there is no percentage to tell, not
-// even once every file has arrived.
+// even once every file has arrived. The chunks carry a real picture, padded.
 TEST_F(DownloadLayerTest, WithoutAKnownSizeNoPercentageShowsUpToTheEnd) {
     Json::Value chunked = FaultOn("/avatars/face.png", "tiny_chunks");
+    chunked["picture"] = true;
     chunked["size"] = 3000;
     Fault(chunked);
     DownloadLayer* pLayer = Open(Server().Url("/avatars/face.png"));
@@ -374,15 +396,87 @@ TEST_F(DownloadLayerTest, AFailedDownloadPostsFailedLogsAndWritesNothing) {
         DownloadLayer* pLayer = Open(strUrl);
         ASSERT_NE(pLayer, nullptr);
         ASSERT_TRUE(RunUntilPosted());
-        EXPECT_EQ(m_nFailed, 1);
-        EXPECT_EQ(m_nFinished, 0);
-        EXPECT_FALSE(m_bObjectPosted);
-        EXPECT_FALSE(pLayer->isScheduled("UpdateDownload"));
-        const std::string strLog = LogText();
-        EXPECT_NE(strLog.find("][Error]:[("), std::string::npos) << strLog;
-        EXPECT_NE(strLog.find("DownloadLayer.cpp:"), std::string::npos) << strLog;
-        EXPECT_NE(strLog.find(FailureLine(strUrl)), std::string::npos) << strLog;
-        EXPECT_TRUE(ListTree(m_strDir).empty());
+        ExpectFailedLoggedAndNothingWritten(pLayer, strUrl);
+    }
+}
+
+// What arrives with a 2xx status but is no picture of a sane size goes the
+// failure's way: kept, it would be found by the main menu, fail to show and
+// never be fetched again.
+TEST_F(DownloadLayerTest, ABodyThatIsNoSanePictureFailsLogsAndWritesNothing) {
+    const std::string strPortrait = Portrait();
+    auto claiming = [this](int nWidth, int nHeight) {
+        Json::Value fault = Picture(8, 8);
+        fault["claim_width"] = nWidth;
+        fault["claim_height"] = nHeight;
+        return fault;
+    };
+    Json::Value json = ServedAs("/avatars/face.png", R"({"success":true,"data":[]})");
+    json["content_type"] = "application/json";
+    Json::Value partial = Picture(16, 16);
+    partial["status"] = 206;
+    partial["headers"]["Content-Range"] = "bytes 0-99/100";
+    struct Case {
+        const char* pszWhat;
+        Json::Value fault;
+    } const kCases[] = {
+        {"JSON with 200", json},
+        {"text that says it is a PNG", ServedAs("/avatars/face.png", "PNG bytes")},
+        {"a picture cut short", ServedAs("/avatars/face.png", strPortrait.substr(0, strPortrait.size() / 2))},
+        {"a whole picture as a 206 partial reply", partial},
+        {"a small PNG claiming 60000 x 60000", claiming(60000, 60000)},
+        {"a PNG claiming a side past the limit", claiming(8, 4097)},
+        {"a real PNG one pixel too wide", Picture(4097, 1)},
+        {"a real PNG one pixel too high", Picture(1, 4097)},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszWhat);
+        m_nFinished = m_nFailed = 0;
+        ClearLog();
+        Fault(c.fault);
+        const std::string strUrl = Server().Url("/avatars/face.png");
+        DownloadLayer* pLayer = Open(strUrl);
+        ASSERT_NE(pLayer, nullptr);
+        ASSERT_TRUE(RunUntilPosted());
+        ExpectFailedLoggedAndNothingWritten(pLayer, strUrl);
+    }
+}
+
+// The pictures kept: at the limit on either side, with bytes after their
+// end, and one the server compressed, saved as the picture itself.
+TEST_F(DownloadLayerTest, APictureAtTheLimitPaddedOrCompressedIsSavedAsThePicture) {
+    Json::Value padded = Picture(8, 8);
+    padded["size"] = 5000;
+    Json::Value compressed = Picture(48, 32);
+    compressed["gzip"] = true;
+    struct Case {
+        const char* pszWhat;
+        Json::Value fault;
+    } const kCases[] = {
+        {"4096 wide", Picture(4096, 1)},
+        {"4096 high", Picture(1, 4096)},
+        {"padded after its end", padded},
+        {"gzip-compressed", compressed},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszWhat);
+        m_nFinished = m_nFailed = 0;
+        std::error_code ignored;
+        fs::remove_all(m_strDir + "res", ignored);
+        // What the picture is, fetched plainly: the file must hold exactly it.
+        Json::Value plain = c.fault;
+        plain["gzip"] = false;
+        plain["path"] = "/avatars/plain.png";
+        Fault(plain);
+        std::string strExpected;
+        ASSERT_EQ(Server().Send("GET", "/avatars/plain.png", "", &strExpected), 200);
+        ASSERT_EQ(strExpected.substr(1, 3), "PNG");
+        Fault(c.fault);
+        ASSERT_NE(Open(Server().Url("/avatars/face.png")), nullptr);
+        ASSERT_TRUE(RunUntilPosted());
+        EXPECT_EQ(m_nFinished, 1);
+        EXPECT_EQ(m_nFailed, 0);
+        EXPECT_EQ(testfiles::ReadText(ResPath("face.png")), strExpected);
         ExpectGoneAfterATenth();
     }
 }
@@ -449,7 +543,8 @@ TEST_F(DownloadLayerTest, AReplyOverTheCapFails) {
     Json::Value extra;
     extra["max_reply_bytes"] = 30000;
     ASSERT_TRUE(Server().ApplyClientSettings(extra));
-    Json::Value huge = FaultOn("/avatars/face.png", "big");
+    // A real picture padded past the cap: only the cap can fail it.
+    Json::Value huge = Picture(8, 8);
     huge["size"] = 40000;
     Fault(huge);
 
