@@ -9,16 +9,18 @@ roll call the teacher saw confirmed is lost or doubled.
 Each chain has a stand-in school platform and a data folder of its own
 (OUT/killtest-app/chain-K) and runs round after round on them. A round is a
 flow written for it (round-NNN.flow) and played by the launcher JVM with
-libqortravel.so, headless: it logs in (the first round) or waits for the
-remembered login, uploads what waits on the device, then takes roll calls of
+libqortravel.so, headless: it logs in (until a login held; a kill in the
+first login starts the chain again on fresh data, nothing being at stake)
+or waits for the remembered login, uploads what waits on the device, then takes roll calls of
 六年甲班 online, online with the answer lost and kept on the device, or
 offline, each with a location text of its own ("kC-R-N"), and sometimes
 uploads again, now and then with the answer lost
 (submitTouristCheckIn reset_after). The flow says "flow-say begin ..."
 before each confirming tap and "flow-say confirmed LOCATION" right after the
 teacher saw rollcall_submit_success, rollcall_kept_on_device or
-rollcall_saveoffline_success; the driver kills the JVM a random 0-0.6 s
-after one of those lines, chosen at random. The upload's steps (which roll
+rollcall_saveoffline_success; the driver kills the JVM a random 0-0.2 s
+after one of those lines, chosen at random, or (one kill in five) at any
+instant of the first 1.5 s, start-up included. The upload's steps (which roll
 calls the copy check asks about: it finds an exact copy, so the answer is
 always yes; where a lost answer stops it) are foreseen from the device's
 store and the stand-in's roll calls at the start of the round. After each
@@ -167,16 +169,18 @@ class Flow:
         self.markers += 1
         self.lines.append('say "%s"' % text)
 
-    def login(self, first):
-        if first:
+    def login(self, remembered, class_seen):
+        """The login, typed until one held; the class looked at online once, so offline it is known."""
+        if not remembered:
             self.add("expect screen LoginScene within 15", "tap key text_account_name", 'type "teacher01"',
                      "return", "tap key text_account_password", 'type "qor2024"', "return", "tap key btn_login")
         self.add("expect screen MainScene within 90")
-        if first:
-            # Online once, so offline the class and its members come from what was seen.
+        self.say("ready logged-in")
+        if not class_seen:
             self.add("tap key rollcall_btn1", "expect screen GroupScene", 'tap "%s"' % CLASS_GROUP,
                      "expect screen RollCallScene", 'expect member "王小明" present within 10',
                      "tap at 35 1100", "expect screen GroupScene", "tap at 35 1100", "expect screen MainScene")
+            self.say("ready class-seen")
 
     def roll_call(self, kind, location):
         """One roll call of the class: "online", "lost" (online, answer lost, kept) or "offline"."""
@@ -291,6 +295,7 @@ class Chain:
         self.folder = os.path.join(out, "killtest-app", "chain-%d" % number)
         self.build = build
         self.confirmed = set()
+        self.ready = set()  # "logged-in" (the next start logs in by itself), "class-seen"
         self.kills = []  # (round, what the kill hit)
         self.rounds = 0
         self.problems = []
@@ -316,7 +321,7 @@ class Chain:
     # ---- a round
 
     def plan(self, flow):
-        flow.login(self.rounds == 0)
+        flow.login("logged-in" in self.ready, "class-seen" in self.ready)
         flow.upload(lose_answer=False)
         for n in range(self.random.randint(1, 3)):
             kind = self.random.choice(["online", "online", "lost", "offline", "offline"])
@@ -331,7 +336,7 @@ class Chain:
         if with_kill:
             self.plan(flow)
         else:
-            flow.login(self.rounds == 0)
+            flow.login("logged-in" in self.ready, "class-seen" in self.ready)
             flow.upload(lose_answer=False)
         name = "round-%03d" % self.rounds
         flow_path = os.path.join(self.folder, name + ".flow")
@@ -360,7 +365,14 @@ class Chain:
         for line in launch.said:
             if line.startswith("confirmed "):
                 self.confirmed.add(line[len("confirmed "):])
+            if line.startswith("ready "):
+                self.ready.add(line[len("ready "):])
         self.rounds += 1
+        if "logged-in" not in self.ready:
+            # Killed in the first login: whether it was remembered cannot be told from outside, and
+            # nothing is at stake before it; the next round starts on fresh data.
+            for part in ("app", "config"):
+                shutil.rmtree(os.path.join(self.folder, part), ignore_errors=True)
         if killed:
             last = launch.said[-1] if launch.said else ""
             self.kills.append((name, hit, last, hot_journal(self.db_path)))
@@ -419,8 +431,10 @@ class Chain:
 def hit_kind(said):
     """What a kill instant hit, by the line said last before it."""
     words = said.split()
-    if not words or words[0] not in ("confirmed", "begin"):
+    if not words:
         return "in start-up or login, before any line"
+    if words[0] == "ready":
+        return "after the login or the class's first look"
     if words[0] == "confirmed":
         return "after a confirmation (leaving the screen, the next roll call)"
     return {"online": "in an online submission, before its confirmation",
