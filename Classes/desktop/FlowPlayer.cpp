@@ -129,6 +129,7 @@ bool FlowPlayer::PlayStep(const FlowStep& step) {
         case FlowStepKind::Png:
             DrawPendingScreen();
             return Png(step.strArg);
+        case FlowStepKind::Say: return Say(step.strArg);
         default: return PlayAction(step);
     }
 }
@@ -256,6 +257,14 @@ bool FlowPlayer::Png(const std::string& strName) {
     const std::string strPath = NextPngPath(strName);
     if (!m_driver.Png(strPath)) return Fail("the screen drawn into " + strPath, "it could not be drawn");
     std::printf("qortravel: drew %s\n", strPath.c_str());
+    std::fflush(stdout);
+    return true;
+}
+
+// A line for whoever runs the flow from outside, at once: the steps before
+// it have held, and nothing else happened in between.
+bool FlowPlayer::Say(const std::string& strText) {
+    std::printf("flow-say %s\n", strText.c_str());
     std::fflush(stdout);
     return true;
 }

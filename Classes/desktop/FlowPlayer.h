@@ -47,6 +47,7 @@ private:
     bool Background(double fSeconds);
     bool Outside(bool bDone, const std::string& strWhat, const std::string& strError);
     bool Png(const std::string& strName);
+    bool Say(const std::string& strText);
     bool Expect(const FlowStep& step);
 
     // ---- frames

@@ -165,6 +165,7 @@ public:
         if (strVerb == "background") return ReadDuration(FlowStepKind::Background, strError);
         if (strVerb == "fault") return ReadFault(strError);
         if (strVerb == "png") return ReadPng(strError);
+        if (strVerb == "say") return ReadText(FlowStepKind::Say, 1, "say takes one quoted text", strError);
         return Fail(strError, "unknown step \"" + strVerb + "\"");
     }
 

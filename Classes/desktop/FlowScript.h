@@ -28,6 +28,7 @@ enum class FlowStepKind {
     Online,
     Fault,
     Png,
+    Say,
     ExpectScreen,
     ExpectText,
     ExpectKey,

@@ -128,6 +128,7 @@ const BadFlow kBadFlows[] = {
     {"setting features.tag_check\nlaunch\n", "flow t.flow:1: setting takes a key"},
     {"launch\nback now\n", "flow t.flow:2: back takes nothing after it"},
     {"launch\npng my/screen\n", "flow t.flow:2: png takes a name"},
+    {"launch\nsay confirmed\n", "flow t.flow:2: say takes one quoted text"},
     {"beacons missing.json\nlaunch\n", "flow t.flow:1: the beacon scenario"},
     {"launch\nkill\nwait 1\nstart\n", "flow t.flow:3: a kill must be followed by start"},
     {"launch\nkill\n", "flow t.flow:2: a kill must be followed by start"},
@@ -137,6 +138,15 @@ const BadFlow kBadFlows[] = {
     {"tap key btn_login\nlaunch\n", "flow t.flow:1: the application is not launched yet"},
     {"# nothing but a comment\n", "flow t.flow: the flow has no launch step"},
 };
+
+TEST_F(FlowScriptTest, SayTakesTheTextItPrints) {
+    std::string strError;
+    ASSERT_TRUE(Parse("launch\nsay \"confirmed \\\"k1\\\"\"\n", strError)) << strError;
+    ASSERT_EQ(m_script.GetSteps().size(), 2u);
+    EXPECT_EQ(m_script.GetSteps()[1].eKind, FlowStepKind::Say);
+    EXPECT_EQ(m_script.GetSteps()[1].strArg, "confirmed \"k1\"");
+    EXPECT_FALSE(m_script.GetSteps()[1].IsExpectation());
+}
 
 TEST_F(FlowScriptTest, ReportsTheLineAndTheFaultOfEveryBadFlow) {
     for (const BadFlow& bad : kBadFlows) {
