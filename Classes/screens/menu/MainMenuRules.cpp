@@ -77,7 +77,12 @@ void OfflineUploader::Send() {
     m_strKey = pStore->GetCount() > 0 ? pStore->GetList().front()->m_strKey : std::string();
     m_eStep = STEP_SENDING;
     m_nRequest = 0;
+    // Marked before its request leaves: killed before the answer, the next
+    // start looks for it on the server before it could be there twice.
+    const bool bMark = Features::WaitingRollCalls() && !m_strKey.empty();
+    if (bMark) SentWithoutAnswer::Mark(m_strKey);
     if (!pStore->RomoteSaveNext()) {
+        if (bMark) SentWithoutAnswer::Unmark(m_strKey);  // nothing went out
         Finish();
         return;
     }
@@ -91,10 +96,12 @@ void OfflineUploader::OnReply(int nRequestId, const char* pszReply) {
     m_nRequest = 0;
     std::string strMessage;
     if (JudgeUploadReply(pszReply, strMessage) != UPLOAD_REPLY_ACCEPTED) {
-        // The server may have stored it: the next upload looks for it first.
+        // Only an answer lost after the whole request went out leaves the
+        // mark: the server may have stored it, and the next upload looks for
+        // it first. An answer, or a request that never got through, says it
+        // is not there.
         const Network* pNetwork = Network::getInstance();
-        if (Features::WaitingRollCalls() && pNetwork && pNetwork->IsLastReplyLost() && !m_strKey.empty())
-            SentWithoutAnswer::Mark(m_strKey);
+        if (!(pNetwork && pNetwork->IsLastReplyLost()) && !m_strKey.empty()) SentWithoutAnswer::Unmark(m_strKey);
         Stop(strMessage);
         return;
     }

@@ -46,8 +46,10 @@ protected:
 // leaves that roll call first in the store, so the next run starts with it.
 //
 // With the waiting roll calls feature on, the menu also shows how many roll
-// calls wait, after every step; and an upload whose answer was lost after
-// the request went out marks its roll call as sent without answer. Before a
+// calls wait, after every step; and a roll call is marked as sent without
+// answer from before its request leaves, the mark staying only when its
+// answer was lost after the request went out (or the process was killed
+// while it was out). Before a
 // marked roll call is sent again, the server's roll calls of its class and
 // date are read: when one is its exact copy, the teacher decides whether it
 // is the same roll call (it leaves the device unsent) or another one (it is

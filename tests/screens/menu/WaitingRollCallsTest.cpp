@@ -322,6 +322,18 @@ TEST_F(WaitingRollCallsTest, TwoAlikeRollCallsInOneMinuteWithoutALostAnswerAreBo
     EXPECT_EQ(Sent(), 2u) << "what the server makes of two alike is the server's";
 }
 
+// A kill while the upload is out must find the roll call marked at the next
+// start, so it is looked for on the server before it could go twice.
+TEST_F(WaitingRollCallsTest, WhileItsUploadIsOutTheRollCallIsMarkedUntilItsAnswerIsJudged) {
+    const std::string strKey = SaveWaiting("gate");
+    Open();
+    TapUpload();
+    EXPECT_TRUE(SentWithoutAnswer::IsMarked(strKey)) << "the request is out, its answer not in";
+    ASSERT_NO_FATAL_FAILURE(ExpectAllSentUnasked());
+    EXPECT_FALSE(SentWithoutAnswer::IsMarked(strKey));
+    EXPECT_EQ(rolltest::RawValue(m_strDir + "UserData.db", SentWithoutAnswer::GetKey()), std::nullopt);
+}
+
 TEST_F(WaitingRollCallsTest, ARequestThatNeverGotThroughOrWasAnsweredLeavesNoMark) {
     struct Case {
         const char* pszName;
