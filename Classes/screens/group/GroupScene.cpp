@@ -142,17 +142,19 @@ void GroupScene::createGroupMenu() {
     m_pScrollMenu = ScrollMenu::create();
     m_pListLayer->addChild(m_pScrollMenu, 0, kScrollMenuTag);
 
-    float fY = fHeight - kFirstItemInset;
-    for (size_t i = 0; i < m_vecClassList.size(); ++i, fY -= kItemSpacing)
-        DrawItem(m_pScrollMenu, fY, m_vecClassList[i].m_strGroupName, static_cast<int>(i));
-
     const Size view(win.width, win.height - kListTopMargin);
-    m_pScrollView = ScrollView::create(view, m_pListLayer);
+    ScrollRows* pRows = ScrollRows::create(view, m_pListLayer);
+    m_pScrollView = pRows;
     m_pScrollView->setContentOffset(Vec2(0, view.height - fHeight));
     m_pScrollView->setPosition(0, kListBottom);
     m_pScrollView->setDirection(ScrollDirection::Vertical);
     addChild(m_pScrollView);
     m_pScrollMenu->setScollViewRect(Rect(0, kListBottom, win.width, view.height));
+    // Only the items in view and near it exist; the others are drawn as the
+    // list scrolls to them.
+    pRows->SetRows(m_vecClassList.size(), kItemSpacing, kFirstItemInset, [this](size_t nIndex, float fY) -> Node* {
+        return DrawItem(m_pScrollMenu, fY, m_vecClassList[nIndex].m_strGroupName, static_cast<int>(nIndex));
+    });
 }
 
 // A second reply replaces the list rather than adding a copy below it.
@@ -163,7 +165,7 @@ void GroupScene::RemoveGroupMenu() {
     m_pScrollMenu = nullptr;
 }
 
-void GroupScene::DrawItem(Menu* pMenu, float fY, const std::string& strGroupName, int nIndex) {
+MenuItemSprite* GroupScene::DrawItem(Menu* pMenu, float fY, const std::string& strGroupName, int nIndex) {
     MenuItemSprite* pItem =
         CreatePictureButton("class_select.png", ShownListText(strGroupName).c_str(), kFontSize, Color3B::black(),
                             [this](Ref* pSender) { menuCallbackDetail(pSender); });
@@ -174,6 +176,7 @@ void GroupScene::DrawItem(Menu* pMenu, float fY, const std::string& strGroupName
     // Squeezed in x only: a long name stays on one line inside the item.
     SqueezeToWidth(ButtonLabel(pItem), pItem->contentSize().width - kNameMargin);
     pMenu->addItem(pItem);
+    return pItem;
 }
 
 // ---- taps and keys

@@ -8,10 +8,12 @@
 #include "engine/base/RefPtr.h"
 #include "engine/input/Listeners.h"
 #include "engine/nodes/Label.h"
+#include "engine/ui/MenuItemSprite.h"
 #include "engine/ui/ScrollView.h"
 #include "screens/group/ClassListReply.h"
 #include "widgets/ErrorHandleScene.h"
 #include "widgets/ScrollMenu.h"
+#include "widgets/ScrollRows.h"
 
 class GroupScene : public ErrorHandleScene {
 public:
@@ -55,9 +57,10 @@ protected:
 
     // The fixed part: background, top bar with title and back button, hint.
     void createMenu();
-    // The list of m_vecClassList in its scroll view.
+    // The list of m_vecClassList in its scroll view; its items are drawn as
+    // they come into view.
     void createGroupMenu();
-    void DrawItem(engine::Menu* pMenu, float fY, const std::string& strGroupName, int nIndex);
+    engine::MenuItemSprite* DrawItem(engine::Menu* pMenu, float fY, const std::string& strGroupName, int nIndex);
 
 private:
     void AddTopMenu(engine::Size win);

@@ -324,7 +324,8 @@ void RecordScene::ShowHeadings(bool bViewLabels) {
     m_pDropList->setVisible(!bViewLabels);
 }
 
-void RecordScene::MakeList(int nTag, float fHeight) {
+void RecordScene::MakeList(int nTag, size_t nRows, float fPitch, ScrollRows::RowMaker make) {
+    const float fHeight = fPitch * static_cast<float>(nRows);
     const Size win = WinSize();
     // A plain layer draws nothing and claims no touch, so drags reach the
     // scroll view.
@@ -333,12 +334,16 @@ void RecordScene::MakeList(int nTag, float fHeight) {
     m_pScrollMenu = ScrollMenu::create();
     m_pListLayer->addChild(m_pScrollMenu);
     const Size view(win.width, win.height - kListTopMargin);
-    m_pScrollView = ScrollView::create(view, m_pListLayer);
+    ScrollRows* pRows = ScrollRows::create(view, m_pListLayer);
+    m_pScrollView = pRows;
     m_pScrollView->setDirection(ScrollDirection::Vertical);
     m_pScrollView->setPosition(0, kListBottom);
     m_pScrollView->setContentOffset(Vec2(0, view.height - fHeight));
     m_pScrollMenu->setScollViewRect(Rect(0, kListBottom, view.width, view.height));
     addChild(m_pScrollView, kViewsZ, nTag);
+    // Only the items in view and near it exist; the others are drawn from
+    // the model as the list scrolls to them.
+    pRows->SetRows(nRows, fPitch, kFirstItemInset, std::move(make));
 }
 
 void RecordScene::createGroupMenu1() {
@@ -346,13 +351,11 @@ void RecordScene::createGroupMenu1() {
     ShowHeadings(false);
     m_pDateLabel->setString(m_pModel->GetDate());
     const stClassRollCallStatList& vecCounts = m_pModel->GetCounts();
-    const float fHeight = kClassSpacing * static_cast<float>(vecCounts.size());
-    MakeList(kClassListTag, fHeight);
-    float fY = fHeight - kFirstItemInset;
-    for (size_t i = 0; i < vecCounts.size(); ++i, fY -= kClassSpacing) DrawClassItem(i, fY);
+    MakeList(kClassListTag, vecCounts.size(), kClassSpacing,
+             [this](size_t nIndex, float fY) { return DrawClassItem(nIndex, fY); });
 }
 
-void RecordScene::DrawClassItem(size_t nIndex, float fY) {
+Node* RecordScene::DrawClassItem(size_t nIndex, float fY) {
     const stClassRollCallStatData& stat = *m_pModel->GetCounts()[nIndex];
     MenuItemSprite* pItem = MenuItemSprite::create(PictureOr("class_select.png", kClassItemSize), nullptr,
                                                    [this](Ref* pSender) { menuCallbackDetail1(pSender); });
@@ -372,19 +375,18 @@ void RecordScene::DrawClassItem(size_t nIndex, float fY) {
     Squeeze(pName, size.width - 2 * kTextInset - ShownWidth(pCount) - kTextGap);
     pItem->addChild(pName, 1, kNameLabelTag);
     m_pScrollMenu->addItem(pItem);
+    return pItem;
 }
 
 void RecordScene::createGroupMenu2() {
     RemoveViews();
     ShowHeadings(true);
     const stRollcallDetailList& vecRollCalls = m_pModel->GetRollCalls();
-    const float fHeight = kRollCallSpacing * static_cast<float>(vecRollCalls.size());
-    MakeList(kRollCallListTag, fHeight);
-    float fY = fHeight - kFirstItemInset;
-    for (size_t i = 0; i < vecRollCalls.size(); ++i, fY -= kRollCallSpacing) DrawRollCallItem(i, fY);
+    MakeList(kRollCallListTag, vecRollCalls.size(), kRollCallSpacing,
+             [this](size_t nIndex, float fY) { return DrawRollCallItem(nIndex, fY); });
 }
 
-void RecordScene::DrawRollCallItem(size_t nIndex, float fY) {
+Node* RecordScene::DrawRollCallItem(size_t nIndex, float fY) {
     const stRollcallDetailData& rollCall = *m_pModel->GetRollCalls()[nIndex];
     MenuItemSprite* pItem = MenuItemSprite::create(PictureOr("target_top_bar.png", kRollCallItemSize), nullptr,
                                                    [this](Ref* pSender) { menuCallbackDetail2(pSender); });
@@ -397,6 +399,7 @@ void RecordScene::DrawRollCallItem(size_t nIndex, float fY) {
     pLocationBar->setPosition(pItem->contentSize().width / 2, 0);
     pItem->addChild(pLocationBar, 0, kLocationItemBarTag);
     m_pScrollMenu->addItem(pItem);
+    return pItem;
 }
 
 void RecordScene::createGroupMenu3() {

@@ -17,6 +17,7 @@
 #include "widgets/DropDownList.h"
 #include "widgets/ErrorHandleScene.h"
 #include "widgets/ScrollMenu.h"
+#include "widgets/ScrollRows.h"
 
 class RecordScene : public ErrorHandleScene, public RecordModelOwner {
 public:
@@ -103,11 +104,12 @@ private:
 
     void RemoveViews();
     void ShowHeadings(bool bViewLabels);
-    // A list layer of the height in a scroll view under the headings, with
-    // its scroll menu; the caller fills the menu.
-    void MakeList(int nTag, float fHeight);
-    void DrawClassItem(size_t nIndex, float fY);
-    void DrawRollCallItem(size_t nIndex, float fY);
+    // A list layer of nRows rows fPitch apart in a scroll view under the
+    // headings, with its scroll menu; make draws each row into the menu as
+    // it comes into view.
+    void MakeList(int nTag, size_t nRows, float fPitch, ScrollRows::RowMaker make);
+    engine::Node* DrawClassItem(size_t nIndex, float fY);
+    engine::Node* DrawRollCallItem(size_t nIndex, float fY);
     void AddGridHeader(engine::Node* pParent, const char* pszPicture, float fY, const char* pszTitleKey, size_t nCount);
 
     std::unique_ptr<RecordModel> m_pModel;

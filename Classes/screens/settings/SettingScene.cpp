@@ -257,16 +257,18 @@ void SettingScene::createGroupMenu() {
     m_pScrollMenu = ScrollMenu::create();
     m_pListLayer->addChild(m_pScrollMenu, 0, kScrollMenuTag);
 
-    float fY = fHeight - kFirstCardInset;
-    for (size_t i = 0; i < m_settings.Count(); ++i, fY -= kCardSpacing) DrawCard(static_cast<int>(i), fY);
-
     const Rect list = ListRect();
-    m_pScrollView = ScrollView::create(list.size, m_pListLayer);
+    ScrollRows* pRows = ScrollRows::create(list.size, m_pListLayer);
+    m_pScrollView = pRows;
     m_pScrollView->setDirection(ScrollDirection::Vertical);
     m_pScrollView->setPosition(list.origin);
     m_pScrollView->setContentOffset(Vec2(0, list.size.height - fHeight));
     addChild(m_pScrollView, kListZ, kScrollViewTag);
     m_pScrollMenu->setScollViewRect(list);
+    // Only the cards in view and near it exist; a card comes back from the
+    // member's record, which holds every edit, when it is scrolled to again.
+    pRows->SetRows(m_settings.Count(), kCardSpacing, kFirstCardInset,
+                   [this](size_t nIndex, float fY) { return DrawCard(static_cast<int>(nIndex), fY); });
 }
 
 // A second list replaces the first rather than adding a copy below it.
@@ -277,7 +279,7 @@ void SettingScene::RemoveGroupMenu() {
     m_pScrollMenu = nullptr;
 }
 
-void SettingScene::DrawCard(int nIndex, float fY) {
+Node* SettingScene::DrawCard(int nIndex, float fY) {
     const stSettingUserInfo& member = *m_settings.Member(nIndex);
     MenuItemSprite* pCard = MenuItemSprite::create(PictureOr("KT_edit_box.png", kCardSize), nullptr, nullptr);
     pCard->setAnchorPoint(Vec2(0.5f, 1));
@@ -300,6 +302,7 @@ void SettingScene::DrawCard(int nIndex, float fY) {
 
     m_pScrollMenu->addItem(pCard);
     ShowMember(nIndex);
+    return pCard;
 }
 
 // The toggles sit in a menu of the card's own that, like the list's, only

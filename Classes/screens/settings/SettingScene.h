@@ -20,6 +20,7 @@
 #include "screens/settings/TouristSettings.h"
 #include "widgets/ErrorHandleScene.h"
 #include "widgets/ScrollMenu.h"
+#include "widgets/ScrollRows.h"
 
 class SettingScene : public ErrorHandleScene, public engine::EditBoxDelegate {
 public:
@@ -94,7 +95,8 @@ protected:
     // The fixed part: background, top bar with title and back button, group
     // bar, count bar, bottom bar with the code and save buttons.
     void createMenu();
-    // The cards of the member list in their scroll view.
+    // The cards of the member list in their scroll view, made as they come
+    // into view.
     void createGroupMenu();
 
 private:
@@ -106,7 +108,7 @@ private:
     void AddBottomBar(engine::Menu* pMenu, engine::Size win);
     void AddTouchGuard();
     void RemoveGroupMenu();
-    void DrawCard(int nIndex, float fY);
+    engine::Node* DrawCard(int nIndex, float fY);
     void AddToggles(engine::Node* pCard, int nIndex);
     void AddBoxes(engine::Node* pCard, int nIndex);
     engine::EditBox* CreateBox(engine::Size size, const char* pszPlaceHolderKey, int nTag, int nIndex);

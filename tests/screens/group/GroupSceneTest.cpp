@@ -7,6 +7,8 @@
 #include <json/json.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -415,11 +417,17 @@ void ExpectListLayout(GroupScene* pScene, const std::vector<std::string>& vecNam
     ASSERT_NE(pMenu, nullptr);
     EXPECT_EQ(pView->container()->getChildByTag(GroupScene::kScrollMenuTag), pMenu);
     EXPECT_EQ(pMenu->GetScrollViewRect(), Rect(0, 5, win.width, win.height - 130));
+    // Only the items in view and a few beyond exist; each of them lies where
+    // it would in the whole list.
     const std::vector<MenuItemSprite*> vecItems = Items(pScene);
-    ASSERT_EQ(vecItems.size(), static_cast<size_t>(nClasses));
-    for (int i = 0; i < nClasses; ++i) {
-        MenuItemSprite* pItem = vecItems[static_cast<size_t>(i)];
-        EXPECT_EQ(pItem->tag(), i);
+    const int nInView = std::min(nClasses, static_cast<int>(std::ceil((win.height - 130) / 75.0f)));
+    ASSERT_GE(vecItems.size(), static_cast<size_t>(nInView));
+    ASSERT_LE(vecItems.size(), static_cast<size_t>(nClasses));
+    for (int i = 0; i < nInView; ++i) EXPECT_EQ(vecItems[static_cast<size_t>(i)]->tag(), i) << "in view, top first";
+    for (MenuItemSprite* pItem : vecItems) {
+        const int i = pItem->tag();
+        ASSERT_GE(i, 0);
+        ASSERT_LT(i, nClasses);
         EXPECT_EQ(pItem->anchorPoint(), Vec2(0.5f, 1));
         EXPECT_EQ(pItem->position(), Vec2(win.width / 2, fHeight - 10 - 75.0f * static_cast<float>(i)));
         Label* pLabel = ButtonLabel(pItem);
@@ -646,6 +654,42 @@ TEST_F(GroupSceneTest, TheLoadingPageThroughTheCurrentScreen) {
 const Color4B kTopBar(0x1B, 0x4C, 0x80, 255);
 const Color4B kBackground(0xEE, 0xF2, 0xF7, 255);
 const Color4B kCard(0xFF, 0xFF, 0xFF, 255);
+
+TEST_F(GroupSceneTest, AThousandClassesMakeOnlyTheItemsNearTheViewAndKeepTheWholeScrollRange) {
+    AnswerNextWith(ClassesJson(1000));
+    GroupScene* pScene = OpenAndWait();
+    ASSERT_EQ(pScene->GetClassList().size(), 1000u);
+    EXPECT_EQ(pScene->GetScrollView()->contentSize().height, 75.0f * 1000) << "the range of the whole list";
+    const size_t nMade = Items(pScene).size();
+    EXPECT_GE(nMade, 14u) << "every item in view";
+    EXPECT_LE(nMade, 20u) << "and a few beyond, not a thousand";
+}
+
+TEST_F(GroupSceneTest, ScrollingToTheEndShowsTheLastClassesInPlaceAndTheirTapOpensThem) {
+    AnswerNextWith(ClassesJson(1000));
+    GroupScene* pScene = OpenAndWait();
+    const Size win = m_world.WinSize();
+    ScrollView* pView = pScene->GetScrollView();
+    for (int i = 0; i < 200 && pView->contentOffset().y < -0.5f; ++i)
+        Backend().drag(Vec2(win.width / 2, 200), Vec2(win.width / 2, 900), 10);
+    ASSERT_FLOAT_EQ(pView->contentOffset().y, 0) << "the bottom of the list shows";
+    const std::vector<std::string> vecNames = GeneratedNames(1000);
+    bool bLastMade = false;
+    for (MenuItemSprite* pItem : Items(pScene)) {
+        const int i = pItem->tag();
+        EXPECT_GE(i, 980) << "the top of the list has gone";
+        EXPECT_EQ(pItem->position(), Vec2(win.width / 2, 75.0f * 1000 - 10 - 75.0f * static_cast<float>(i)));
+        EXPECT_EQ(ButtonLabel(pItem)->string(), vecNames[static_cast<size_t>(i)]);
+        if (i != 999) continue;
+        bLastMade = true;
+        EXPECT_GT(pItem->worldBoundingBox().midY(), 5) << "the last item is in view";
+        TapOn(pItem);
+    }
+    ASSERT_TRUE(bLastMade);
+    ASSERT_NE(RollCallScene::getInstance(), nullptr) << "the last class's item answers";
+    EXPECT_EQ(RollCallScene::getInstance()->GetModel()->GetClassId(), 100 + 999);
+    EXPECT_EQ(RollCallScene::getInstance()->GetModel()->GetGroupName(), kSchool + std::string(" ") + vecNames[999]);
+}
 
 // A point of the item's card that no text covers: near its left end.
 Vec2 CardPoint(Node* pItem) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -742,12 +743,18 @@ void ExpectClassList(RecordScene* pScene, const std::vector<std::string>& vecNam
     EXPECT_EQ(pView->contentSize(), Size(win.width, fHeight));
     EXPECT_EQ(pView->contentOffset(), Vec2(0, win.height - 210 - fHeight)) << "scrolled to its top";
     EXPECT_EQ(pScene->GetScrollMenu()->GetScrollViewRect(), Rect(0, 5, win.width, win.height - 210));
+    // Only the items in view and a few beyond exist; each lies where it
+    // would in the whole list.
     const std::vector<MenuItemSprite*> vecItems = Items(pScene);
-    ASSERT_EQ(vecItems.size(), vecNames.size());
-    for (size_t i = 0; i < vecItems.size(); ++i) {
+    const size_t nInView = std::min(vecNames.size(), static_cast<size_t>(std::ceil((win.height - 210) / 75.0f)));
+    ASSERT_GE(vecItems.size(), nInView);
+    ASSERT_LE(vecItems.size(), vecNames.size());
+    for (size_t i = 0; i < nInView; ++i) EXPECT_EQ(vecItems[i]->tag(), static_cast<int>(i)) << "in view, top first";
+    for (MenuItemSprite* pItem : vecItems) {
+        ASSERT_GE(pItem->tag(), 0);
+        const size_t i = static_cast<size_t>(pItem->tag());
         SCOPED_TRACE(i);
-        MenuItemSprite* pItem = vecItems[i];
-        EXPECT_EQ(pItem->tag(), static_cast<int>(i));
+        ASSERT_LT(i, vecNames.size());
         EXPECT_EQ(pItem->anchorPoint(), Vec2(0.5f, 1));
         EXPECT_EQ(pItem->position(), Vec2(win.width / 2, fHeight - 10 - 75.0f * static_cast<float>(i)));
         const Size item = pItem->contentSize();
@@ -804,6 +811,30 @@ TEST_F(RecordSceneTest, ClassListsOfEveryLengthLieFromTheTopOfTheirView) {
         Director::instance().popScene();
         Backend().step(2);
     }
+}
+
+TEST_F(RecordSceneTest, AThousandClassesMakeOnlyTheItemsNearTheViewAndTheLastIsDrawnWhenScrolledTo) {
+    Json::Value list(Json::arrayValue);
+    for (int i = 0; i < 1000; ++i) {
+        list[i]["class_id"] = std::to_string(100 + i);
+        list[i]["class_name"] = "Class " + std::to_string(i);
+        list[i]["count"] = "1";
+    }
+    Fault(BodyFault(kCountsPath, JsonUtil::WriteCompact(list)));
+    RecordScene* pScene = OpenAndWait();
+    ScrollView* pView = pScene->GetScrollView();
+    ASSERT_NE(pView, nullptr);
+    EXPECT_EQ(pView->contentSize().height, 75.0f * 1000) << "the range of the whole list";
+    EXPECT_LE(Items(pScene).size(), 20u) << "the items in view and a few beyond, not a thousand";
+    pView->setContentOffset(Vec2(0, 0));
+    MenuItemSprite* pLast = nullptr;
+    for (MenuItemSprite* pItem : Items(pScene)) {
+        EXPECT_GE(pItem->tag(), 980) << "the top of the list has gone";
+        if (pItem->tag() == 999) pLast = pItem;
+    }
+    ASSERT_NE(pLast, nullptr);
+    EXPECT_EQ(TextOn(pLast, RecordScene::kNameLabelTag), "Class 999");
+    EXPECT_EQ(pLast->position().y, 75.0f * 1000 - 10 - 75.0f * 999);
 }
 
 // ---- view 1

@@ -11,6 +11,8 @@
 
 #include <filesystem>
 #include <optional>
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -99,11 +101,15 @@ std::string MembersReply(int nCount) {
 
 // ---- reading the screen
 
+// The cards that exist, top first (a card made again after scrolling joins
+// the menu last).
 std::vector<MenuItemSprite*> Cards(S* pScene) {
     std::vector<MenuItemSprite*> vecCards;
     if (!pScene->GetScrollMenu()) return vecCards;
     for (const auto& refChild : pScene->GetScrollMenu()->children())
         if (auto* pCard = dynamic_cast<MenuItemSprite*>(refChild.get())) vecCards.push_back(pCard);
+    std::sort(vecCards.begin(), vecCards.end(),
+              [](MenuItemSprite* pA, MenuItemSprite* pB) { return pA->tag() < pB->tag(); });
     return vecCards;
 }
 
@@ -121,9 +127,21 @@ Label* DeviceIdLabel(Node* pCard) {
     return nullptr;
 }
 
+// The name box of every card, top first, as the teacher sees them by
+// scrolling down the list (cards far out of view are not made); the list is
+// left where it was.
 std::vector<std::string> ShownNames(S* pScene) {
     std::vector<std::string> vecNames;
-    for (MenuItemSprite* pCard : Cards(pScene)) vecNames.push_back(Box(pCard, S::kNameBoxTag)->text());
+    ScrollView* pView = pScene->GetScrollView();
+    if (!pView) return vecNames;
+    const Vec2 was = pView->contentOffset();
+    for (int i = 0; i < static_cast<int>(pScene->GetSettings().Count()); ++i) {
+        const float fY = std::min(0.0f, pView->minContainerOffset().y + S::kCardSpacing * static_cast<float>(i));
+        pView->setContentOffset(Vec2(0, fY));
+        Node* pCard = pScene->GetCard(i);
+        vecNames.push_back(pCard ? Box(pCard, S::kNameBoxTag)->text() : "(no card)");
+    }
+    pView->setContentOffset(was);
     return vecNames;
 }
 
@@ -474,6 +492,11 @@ protected:
         m_world.Seconds(1);
     }
     // Scrolls the list so the card of this index stands at the top of the view.
+    // The card scrolled into view, made when it was far from it.
+    static Node* CardInView(S* pScene, int nIndex) {
+        ScrollTo(pScene, nIndex);
+        return pScene->GetCard(nIndex);
+    }
     static void ScrollTo(S* pScene, int nIndex) {
         ScrollView* pView = pScene->GetScrollView();
         const float fMin = pView->minContainerOffset().y;
@@ -604,13 +627,19 @@ void ExpectListLayout(S* pScene, Size win) {
     const Rect list(0, 73, win.width, win.height - 270);
     EXPECT_EQ(pMenu->GetScrollViewRect(), list);
 
+    // Only the cards in view and a few beyond exist; each of them lies where
+    // it would in the whole list.
     const std::vector<MenuItemSprite*> vecCards = Cards(pScene);
-    ASSERT_EQ(vecCards.size(), static_cast<size_t>(nMembers));
-    for (int i = 0; i < nMembers; ++i) {
+    const int nInView = std::min(nMembers, static_cast<int>(std::ceil((win.height - 270) / 196.0f)));
+    ASSERT_GE(vecCards.size(), static_cast<size_t>(nInView));
+    ASSERT_LE(vecCards.size(), static_cast<size_t>(nMembers));
+    for (int i = 0; i < nInView; ++i) EXPECT_EQ(vecCards[static_cast<size_t>(i)]->tag(), i) << "in view, top first";
+    for (MenuItemSprite* pCard : vecCards) {
+        const int i = pCard->tag();
         SCOPED_TRACE(i);
-        MenuItemSprite* pCard = vecCards[static_cast<size_t>(i)];
+        ASSERT_GE(i, 0);
+        ASSERT_LT(i, nMembers);
         const stSettingUserInfo& member = *settings.Member(i);
-        EXPECT_EQ(pCard->tag(), i);
         EXPECT_EQ(pScene->GetCard(i), pCard);
         EXPECT_EQ(pCard->anchorPoint(), Vec2(0.5f, 1));
         EXPECT_EQ(pCard->position(), Vec2(win.width / 2, fHeight - 10 - 196.0f * static_cast<float>(i)));
@@ -735,7 +764,7 @@ TEST_F(SettingSceneTest, TheListHoldsOneCardEvery196PointsInAViewBetweenTheBars)
 
 TEST_F(SettingSceneTest, ASecondListReplyReplacesTheCards) {
     S* pScene = OpenAndWait();
-    ASSERT_EQ(Cards(pScene).size(), 8u);
+    ASSERT_EQ(ShownNames(pScene).size(), 8u);
     NotificationCenter::instance().post("PostGetTouristInfoByClassId1",
                                         NotificationPayload::text(MembersReply(3).c_str()));
     EXPECT_EQ(ShownNames(pScene), (std::vector<std::string>{"Member 1", "Member 2", "Member 3"}));
@@ -930,13 +959,13 @@ TEST_F(SettingSceneTest, GeneratingCodesAsksForEveryMemberAndShowsTheNewCodesUnt
         const stSettingUserInfo& member = *pScene->GetSettings().Member(i);
         EXPECT_NE(member.m_strCode, before[static_cast<size_t>(i)].m_strCode) << "a fresh code";
         EXPECT_EQ(member.m_strCode.size(), 4u);
-        EXPECT_EQ(CodeLabel(vecCards[static_cast<size_t>(i)])->string(),
+        EXPECT_EQ(CodeLabel(CardInView(pScene, i))->string(),
                   strPrefix + (i == 2 ? "----------" : member.m_strCode));
     }
     EXPECT_EQ(pScene->GetSettings().Member(2)->m_nDisable, 1);
     ConfirmAlert(pAlert);
-    TapOn(Toggle(vecCards[2], S::kInUseToggleTag));
-    EXPECT_EQ(CodeLabel(vecCards[2])->string(), strPrefix + pScene->GetSettings().Member(2)->m_strCode)
+    TapOn(Toggle(CardInView(pScene, 2), S::kInUseToggleTag));
+    EXPECT_EQ(CodeLabel(pScene->GetCard(2))->string(), strPrefix + pScene->GetSettings().Member(2)->m_strCode)
         << "back in use, the new code shows";
     EXPECT_EQ(ServerTourists()[0u]["code"].asString(), before[0].m_strCode) << "nothing is kept before a save";
 }
@@ -950,7 +979,7 @@ TEST_F(SettingSceneTest, ACodeReplyWithoutSomeMembersLeavesTheirCodes) {
     for (int i = 0; i < 8; ++i) {
         const std::string strWanted = i == 1 ? "AAAA" : i == 6 ? "BBBB" : before[static_cast<size_t>(i)].m_strCode;
         EXPECT_EQ(pScene->GetSettings().Member(i)->m_strCode, strWanted) << i;
-        EXPECT_EQ(CodeLabel(Cards(pScene)[static_cast<size_t>(i)])->string(),
+        EXPECT_EQ(CodeLabel(CardInView(pScene, i))->string(),
                   Text("rollcall_setting_code") + strWanted);
     }
     EXPECT_EQ(Alert(pScene, S::kCodeAlertTag)->GetMessage(), Text("rollcall_getcode_success"));
@@ -1172,7 +1201,7 @@ TEST_F(SettingSceneTest, EachFailedListReplyGivesTheOfflineAlertAndTheButtonsThe
 
 TEST_F(SettingSceneTest, OfflineTheScreenNeverEditsTheCachedListAndAsksNothing) {
     S* pOnline = OpenAndWait();
-    ASSERT_EQ(Cards(pOnline).size(), 8u);
+    ASSERT_EQ(ShownNames(pOnline).size(), 8u);
     Close();
     ASSERT_TRUE(Cached().has_value()) << "a cache the roll-call screen could use";
     const size_t nSent = RequestCount(kListPath);
@@ -1312,17 +1341,51 @@ TEST_F(SettingSceneTest, TapsOnTheBarsNeverReachTheHiddenPartOfACard) {
 
 TEST_F(SettingSceneTest, AMemberFarDownTheListIsReachedByScrolling) {
     S* pScene = OpenAndWait(14);
-    ASSERT_EQ(Cards(pScene).size(), 40u);
-    MenuItemSprite* pLast = Cards(pScene).back();
+    ASSERT_EQ(pScene->GetSettings().Count(), 40u);
     EXPECT_EQ(pScene->GetSettings().Member(39)->m_nDisable, 1) << "member 340 is on leave";
     Backend().drag(Vec2(320, 300), Vec2(320, 900), 20);
     EXPECT_GT(pScene->GetScrollView()->contentOffset().y, pScene->GetScrollView()->minContainerOffset().y);
     ScrollTo(pScene, 39);
     m_world.Seconds(0.5);
+    auto* pLast = dynamic_cast<MenuItemSprite*>(pScene->GetCard(39));
+    ASSERT_NE(pLast, nullptr) << "made when it came into view";
     TapOn(Toggle(pLast, S::kInUseToggleTag));
     EXPECT_EQ(pScene->GetSettings().Member(39)->m_nDisable, 0);
     EXPECT_EQ(Box(pLast, S::kNameBoxTag)->text(), pScene->GetSettings().Member(39)->m_strName);
     EXPECT_EQ(Box(pLast, S::kRemarkBoxTag)->text(), "請假 On leave");
+}
+
+TEST_F(SettingSceneTest, ACardScrolledFarAwayIsLetGoAndComesBackWithTheTeachersChanges) {
+    S* pScene = OpenAndWait(14);
+    ASSERT_EQ(pScene->GetSettings().Count(), 40u);
+    EXPECT_LE(Cards(pScene).size(), 10u) << "the cards in view and a few beyond, not forty";
+    MenuItemSprite* pFirst = Cards(pScene).at(0);
+    EditBox* pName = Box(pFirst, S::kNameBoxTag);
+    TapOn(pName);
+    ASSERT_TRUE(pName->isEditing());
+    Backend().typeText("Amy");
+    Backend().pressReturn();
+    const std::string strName = pScene->GetSettings().Member(0)->m_strName;
+    const bool bMale = pScene->GetSettings().Member(0)->m_nGender == 1;
+    TapOn(Toggle(pFirst, bMale ? S::kMaleToggleTag : S::kFemaleToggleTag));
+    TapOn(Toggle(Cards(pScene).at(1), S::kNotInUseToggleTag));
+    ASSERT_EQ(pScene->GetSettings().Member(1)->m_nDisable, 1);
+
+    ScrollTo(pScene, 39);
+    EXPECT_EQ(pScene->GetCard(0), nullptr) << "let go far out of view";
+    EXPECT_NE(pScene->GetCard(39), nullptr);
+    ScrollTo(pScene, 0);
+    Node* pAgain = pScene->GetCard(0);
+    ASSERT_NE(pAgain, nullptr);
+    EXPECT_EQ(Box(pAgain, S::kNameBoxTag)->text(), strName) << "the typed name";
+    EXPECT_EQ(Toggle(pAgain, S::kMaleToggleTag)->isVisible(), !bMale) << "the changed gender";
+    EXPECT_EQ(Toggle(pAgain, S::kFemaleToggleTag)->isVisible(), bMale);
+    Node* pSecond = pScene->GetCard(1);
+    ASSERT_NE(pSecond, nullptr);
+    EXPECT_TRUE(Toggle(pSecond, S::kInUseToggleTag)->isVisible()) << "still not in use";
+    auto* pCode = dynamic_cast<Label*>(pSecond->getChildByTag(S::kCodeLabelTag));
+    ASSERT_NE(pCode, nullptr);
+    EXPECT_NE(pCode->string().find("----------"), std::string::npos);
 }
 
 // ---- pictures for people to look at
