@@ -29,6 +29,7 @@ MODES = (
     "json500",       # HTTP 500 with a JSON body (or "body")
     "empty404",      # HTTP 404 with an empty body
     "big",           # a body of "size" bytes (default 5 MiB); "chunk"/"pause" to trickle it
+    "class_list",    # a class list of "classes" classes (default 20000), names of "name_chars" characters
     "truncate",      # Content-Length of the whole answer (or "claim"), then "send" bytes and close
     "notfound",      # a cloud-storage "not found" XML body; "code" BlobNotFound or ResourceNotFound
     "body",          # any answer: "status", "body" or "body_b64", "content_type", "headers"
@@ -91,6 +92,8 @@ class Fault:
             self.size = _number(wanted, "size", 1024 * 1024, 1, 64 * 1024 * 1024, whole=True)
         elif self.mode == "picture":
             self.size = _number(wanted, "size", 0, 0, MAX_SIZE, whole=True)
+        self.classes = _number(wanted, "classes", 20000, 0, 1_000_000, whole=True)
+        self.name_chars = _number(wanted, "name_chars", 0, 0, 100_000, whole=True)
         self.width = _number(wanted, "width", 128, 1, 65535, whole=True)
         self.height = _number(wanted, "height", 128, 1, 65535, whole=True)
         self.claim_width = _number(wanted, "claim_width", self.width, 0, 0x7FFFFFFF, whole=True)
@@ -210,6 +213,17 @@ def _big_body(size):
     return head + b"x" * (size - len(head) - len(tail)) + tail
 
 
+def _class_list_body(fault):
+    """A teacher's class list as long as a test wants: ids from 1000, names "Class N" or N long."""
+    classes = []
+    for i in range(fault.classes):
+        name = "Class %d" % (i + 1)
+        if fault.name_chars:
+            name = (name + " " + "長" * fault.name_chars)[:fault.name_chars]
+        classes.append({"class_id": str(1000 + i), "group_name": name})
+    return json_bytes(classes)
+
+
 def _picture_body(fault):
     """The PNG a picture fault describes, padded after IEND to fault.size bytes."""
     row = bytes((40 + 7 * x) % 256 for x in range(fault.width * 3))
@@ -323,6 +337,8 @@ def answer(fault, normal):
         return Reply(fault.status, body)
     if mode == "empty404":
         return Reply(fault.status, b"", "text/plain")
+    if mode == "class_list":
+        return Reply(200, _class_list_body(fault))
     if mode == "big":
         reply = Reply(200, _big_body(fault.size))
         reply.chunk, reply.pause = fault.chunk, fault.pause

@@ -496,6 +496,16 @@ class Faults(Case):
         with self.assertRaises(http.client.IncompleteRead):
             self.classes()
 
+    def test_a_class_list_as_long_as_asked(self):
+        self.fault(mode="class_list", classes=3)
+        self.assertEqual(json.loads(self.classes()[2]), [{"class_id": "1000", "group_name": "Class 1"},
+                                                         {"class_id": "1001", "group_name": "Class 2"},
+                                                         {"class_id": "1002", "group_name": "Class 3"}])
+        self.fault(mode="class_list", classes=2000, name_chars=1500)
+        classes = json.loads(self.classes()[2])
+        self.assertEqual(len(classes), 2000)
+        self.assertEqual({len(c["group_name"]) for c in classes}, {1500})
+
     def test_scripted_body(self):
         self.fault(path="/qorpublic/velumix/login.php", mode="body", body={"code": 4})
         self.assertEqual(json.loads(post("/qorpublic/velumix/login.php", "x=1")[2]), {"code": 4})

@@ -1,9 +1,21 @@
 #include "desktop/FlowChecks.h"
 
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
 #include "core/LocalizedString.h"
 #include "desktop/FlowScreen.h"
 
 namespace {
+
+// The process's peak resident memory so far (VmHWM), in MiB; -1 when unknown.
+long PeakResidentMiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string strLine; std::getline(status, strLine);)
+        if (strLine.rfind("VmHWM:", 0) == 0) return std::atol(strLine.c_str() + 6) / 1024;
+    return -1;
+}
 
 const char* PlaceName(FlowMemberPlace ePlace) {
     switch (ePlace) {
@@ -78,6 +90,13 @@ bool FlowChecks::Holds(const FlowStep& step, FlowWorld& world, std::string& strE
         case FlowStepKind::ExpectSound:
             return OnOff(FlowScreen::SoundPlaying(), step.bOn, "the warning sound playing", "no sound", strExpected,
                          strFound);
+        case FlowStepKind::ExpectMemory: {
+            // The launcher's JVM and the library are one process: its peak is the application's.
+            const long nPeak = PeakResidentMiB();
+            strExpected = "a peak resident memory below " + std::to_string(step.nCount) + " MiB";
+            strFound = std::to_string(nPeak) + " MiB";
+            return nPeak >= 0 && nPeak < step.nCount;
+        }
         default: return HoldsOnServer(step, world, strExpected, strFound);
     }
 }

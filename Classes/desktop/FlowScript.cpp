@@ -294,6 +294,12 @@ private:
         if (Is(1, "member")) return ReadMember(strError);
         if (Is(1, "count")) return ReadText(FlowStepKind::ExpectCount, 2, "expect count takes one quoted text", strError);
         if (Is(1, "server")) return ReadServer(strError);
+        if (Is(1, "memory")) {
+            m_step.eKind = FlowStepKind::ExpectMemory;
+            if (Count() != 4 || !Is(2, "below") || !ReadWhole(At(3), m_step.nCount))
+                return Fail(strError, "expect memory takes below and a number of MiB");
+            return true;
+        }
         if (Is(1, "warning") || Is(1, "sound")) {
             m_step.eKind = Is(1, "warning") ? FlowStepKind::ExpectWarning : FlowStepKind::ExpectSound;
             if (Count() != 3 || !ReadOnOff(At(2), m_step.bOn)) return Fail(strError, "expect " + At(1).str + " takes on or off");

@@ -39,6 +39,7 @@ enum class FlowStepKind {
     ExpectServerRollCall,
     ExpectWarning,
     ExpectSound,
+    ExpectMemory,
 };
 
 // Where a member must be on the roll-call screen.

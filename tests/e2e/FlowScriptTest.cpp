@@ -96,6 +96,14 @@ TEST_F(FlowScriptTest, ReadsADragAndAMemberInView) {
     EXPECT_DOUBLE_EQ(steps[2].fWithin, 2);
 }
 
+TEST_F(FlowScriptTest, ReadsAMemoryLimit) {
+    std::string strError;
+    ASSERT_TRUE(Parse("launch\nexpect memory below 200\n", strError)) << strError;
+    ASSERT_EQ(m_script.GetSteps().size(), 2u);
+    EXPECT_EQ(m_script.GetSteps()[1].eKind, FlowStepKind::ExpectMemory);
+    EXPECT_EQ(m_script.GetSteps()[1].nCount, 200);
+}
+
 struct BadFlow {
     const char* pszFlow;
     const char* pszError;
@@ -110,6 +118,7 @@ const BadFlow kBadFlows[] = {
     {"launch\ntap Login\n", "flow t.flow:2: tap takes a quoted text, key KEY, tags T1/T2 or at X Y"},
     {"launch\ntap at 10\n", "flow t.flow:2: tap at takes a design point"},
     {"launch\ndrag 320 300 0\n", "flow t.flow:2: drag takes a design point and how far"},
+    {"launch\nexpect memory 200\n", "flow t.flow:2: expect memory takes below"},
     {"launch\nexpect member \"A\" in sight\n", "flow t.flow:2: expect member takes a quoted name"},
     {"launch\ntap tags 1//2\n", "flow t.flow:2: tap tags takes whole numbers"},
     {"launch\nwait soon\n", "flow t.flow:2: wait takes seconds"},
