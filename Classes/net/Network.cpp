@@ -108,11 +108,11 @@ void Network::Deliver(void* pData) {
     // after an earlier error) delivers an empty text: a fragment of a reply
     // must not reach an observer that would try to read it.
     const bool bBroken = pRequest->m_eCurlCode != CURLE_OK || pRequest->m_bOverLimit;
+    // A copy of our own, delivered: an observer may send the next request, and
+    // a later reply then replaces the last reply while this one is still
+    // delivered. One copy is enough: a list reply can be megabytes long.
     const std::string strReply = bBroken ? std::string() : pRequest->GetReply();
-    // A copy of our own: an observer may send the next request, and a later
-    // reply then replaces the last reply while this one is still delivered.
-    const std::string strText = strReply;
-    const engine::NotificationPayload payload = engine::NotificationPayload::text(strText.c_str());
+    const engine::NotificationPayload payload = engine::NotificationPayload::text(strReply.c_str());
     // An observer may destroy the client while its reply is delivered.
     const engine::RefPtr<Network> refNetwork(getInstance());
     if (!refNetwork) {
@@ -147,13 +147,23 @@ int Network::SendRequest(const char* pszAction, const std::string& strBody, cons
     return nId;
 }
 
-bool ListReplyFits(const char* pszReply) {
+int64_t ListReplyLimit() {
     constexpr long long kDefaultMaxListBytes = 16LL * 1024 * 1024;
-    if (!pszReply) return true;
     const long long nMax = Configuration::Share()->GetInt("max_list_reply_bytes", kDefaultMaxListBytes);
+    return nMax > 0 ? nMax : kDefaultMaxListBytes;
+}
+
+bool ListReplyFits(const char* pszReply) {
+    if (!pszReply) return true;
     // strnlen stops at the limit: a reply far longer is not walked to its end.
-    const size_t nLimit = static_cast<size_t>(nMax > 0 ? nMax : kDefaultMaxListBytes);
+    const size_t nLimit = static_cast<size_t>(ListReplyLimit());
     return strnlen(pszReply, nLimit + 1) <= nLimit;
+}
+
+int Network::SendListRequest(const char* pszAction, const std::string& strBody, const char* pszNotification) {
+    const int nId = SendRequest(pszAction, strBody, pszNotification);
+    m_pPostUrl->SetReplyCap(nId, ListReplyLimit());
+    return nId;
 }
 
 std::string GetBaseQoxSchoolUrl() {

@@ -16,6 +16,7 @@
 
 #include <json/json.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,11 +106,14 @@ private:
     // xnPostUrl::SetOwnConnection).
     int SendRequest(const char* pszAction, const std::string& strBody, const char* pszNotification,
                     bool bOwnConnection = false);
+    // SendRequest for a class or member list: its reply is capped at the list
+    // limit (ListReplyFits), so a longer one is given up as it arrives.
+    int SendListRequest(const char* pszAction, const std::string& strBody, const char* pszNotification);
     // Posts the text cached under the key (empty when none) at once; 0.
     int AnswerFromCache(const std::string& strKey, const char* pszNotification);
-    // Online: SendRequest. Offline: AnswerFromCache.
+    // Online: SendRequest (SendListRequest with bList). Offline: AnswerFromCache.
     int ReadOrCache(const char* pszAction, const std::string& strBody, const char* pszNotification,
-                    const std::string& strKey);
+                    const std::string& strKey, bool bList = false);
     int SubmitCheckIn(const char* pszNotification, int nTeacherId, int nClassId, const std::string& strTime,
                       const std::string& strLocation, const std::vector<int>& vecPresent,
                       const std::vector<int>& vecAbsent);
@@ -135,6 +139,8 @@ private:
 // "max_reply_bytes") is refused before it is parsed, as an unreadable one.
 // False for such a reply; true for any other, null included.
 bool ListReplyFits(const char* pszReply);
+// That limit in bytes.
+int64_t ListReplyLimit();
 
 // The API base URL: the development base when GameData's m_nServerType is not
 // 0, else the production base (both from the settings).

@@ -60,15 +60,18 @@ int Network::AnswerFromCache(const std::string& strKey, const char* pszNotificat
 }
 
 int Network::ReadOrCache(const char* pszAction, const std::string& strBody, const char* pszNotification,
-                         const std::string& strKey) {
-    if (InNetOnline()) return SendRequest(pszAction, strBody, pszNotification);
+                         const std::string& strKey, bool bList) {
+    if (InNetOnline())
+        return bList ? SendListRequest(pszAction, strBody, pszNotification)
+                     : SendRequest(pszAction, strBody, pszNotification);
     return AnswerFromCache(strKey, pszNotification);
 }
 
 int Network::PostGetClassList(int nUserId) {
     FormBody body;
     body.Add("user_id", nUserId);
-    return ReadOrCache("getUserClassList", body.Text(), "PostGetClassList", GetClassListKey(int2str(nUserId).c_str()));
+    return ReadOrCache("getUserClassList", body.Text(), "PostGetClassList", GetClassListKey(int2str(nUserId).c_str()),
+                       true);
 }
 
 int Network::PostGetTouristCheckInList(const std::string& strDate, int nSchoolId, int nUserId) {
@@ -89,7 +92,7 @@ int Network::PostGetTouristCheckInDetail(const std::string& strDate, int nClassI
 int Network::TouristInfo(const char* pszNotification, int nClassId, bool bUseCache) {
     FormBody body;
     body.Add("class_id", nClassId);
-    if (InNetOnline()) return SendRequest("getTouristInfoByClassId", body.Text(), pszNotification);
+    if (InNetOnline()) return SendListRequest("getTouristInfoByClassId", body.Text(), pszNotification);
     if (bUseCache) return AnswerFromCache(GetTouristByClassKey(int2str(nClassId).c_str()), pszNotification);
     // The settings screen must not edit members from an old copy: it is told
     // there is nothing, and shows its offline message.
@@ -109,7 +112,7 @@ int Network::PostGetStudentListByClassId(int nClassId) {
     FormBody body;
     body.Add("classid", nClassId);
     return ReadOrCache("getStudentListByClassId", body.Text(), "PostGetStudentListByClassId",
-                       GetStuByClassKey(int2str(nClassId).c_str()));
+                       GetStuByClassKey(int2str(nClassId).c_str()), true);
 }
 
 int Network::SubmitCheckIn(const char* pszNotification, int nTeacherId, int nClassId, const std::string& strTime,

@@ -199,11 +199,19 @@ int xnPostUrl::AddRecord(xnPostUrlData* pData) {
 }
 
 bool xnPostUrl::SetOwnConnection(int nRequestId) {
+    return ChangePending(nRequestId, [](xnPostUrlData& data) { data.m_bOwnConnection = true; });
+}
+
+bool xnPostUrl::SetReplyCap(int nRequestId, int64_t nBytes) {
+    return ChangePending(nRequestId, [nBytes](xnPostUrlData& data) { data.m_nReplyCap = nBytes; });
+}
+
+bool xnPostUrl::ChangePending(int nRequestId, const std::function<void(xnPostUrlData&)>& change) {
     std::lock_guard<std::mutex> lock(m_mtxPending);
     for (xnPostUrlData* pData : m_listPending) {
         if (pData->m_nRequestId != nRequestId) continue;
         if (pData->m_bStarted) return false;
-        pData->m_bOwnConnection = true;
+        change(*pData);
         return true;
     }
     return false;
@@ -286,7 +294,10 @@ bool xnPostUrl::Prepare(xnPostUrlData* pData) {
                                      CurlDebug::MaskSecrets(pData->m_strUrl).c_str());
     LogUtil::getInstance()->writeLog(LEVEL_INFO, kTag, "ReadList  CURLOPT_POSTFIELDS: %s",
                                      CurlDebug::MaskSecrets(pData->m_strBody).c_str());
-    pData->m_nMaxReply = MaxReplyBytes();
+    const int64_t nSettingsCap = MaxReplyBytes();
+    pData->m_nMaxReply =
+        pData->m_nReplyCap > 0 && (nSettingsCap <= 0 || pData->m_nReplyCap < nSettingsCap) ? pData->m_nReplyCap
+                                                                                             : nSettingsCap;
     // A time-out must not raise SIGALRM in an application that has its own
     // signal handling, and the main thread's resolver must never block on it.
     curl_easy_setopt(pData->m_pCurl, CURLOPT_NOSIGNAL, 1L);

@@ -33,6 +33,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -136,6 +137,7 @@ struct xnPostUrlData {
     CURLcode m_eCurlCode = CURLE_OK;
     bool m_bOverLimit = false;         // the reply (or its inflated body) passed the cap; reply emptied
     int64_t m_nMaxReply = 0;           // the cap in force for this request
+    int64_t m_nReplyCap = 0;           // a lower cap asked for this request; 0 none
 
     // Main-thread mode with a step budget (null otherwise): the step that
     // pays for this transfer, whether it is paused until the next step, and a
@@ -177,6 +179,10 @@ public:
     // xnPostUrlData::m_bOwnConnection); false when none is pending or it has
     // started already.
     bool SetOwnConnection(int nRequestId);
+    // The pending request of the id takes at most nBytes of reply, when that
+    // is below the settings' cap: a longer one fails as one over the cap does,
+    // before more of it is kept. False when none is pending or it has started.
+    bool SetReplyCap(int nRequestId, int64_t nBytes);
 
     // Worker mode: clears the stop flag. Main-thread mode: makes the multi
     // handle when there is none. Returns 1.
@@ -225,6 +231,8 @@ public:
 
 private:
     int AddRecord(xnPostUrlData* pData);
+    // Applies the change to the pending request of the id before it starts.
+    bool ChangePending(int nRequestId, const std::function<void(xnPostUrlData&)>& change);
     xnPostUrlData* NewRecord(XNPOST_TYPE eType, const std::string& strUrl, XNPOST_COOKIES_TYPE eCookies,
                              const std::string& strNotification, XNPOST_CALLBACK pfnSuccess,
                              XNPOST_CALLBACK pfnFailed, XNPOST_CALLBACK pfnProgress,

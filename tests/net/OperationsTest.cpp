@@ -284,5 +284,36 @@ TEST_F(OperationsData, OnlineReadsDoNotAnswerFromTheCache) {
     EXPECT_EQ(RequestCount("/api/api2/getUserClassList"), 1u);
 }
 
+// A class or member list longer than the list limit is given up as it
+// arrives, before the whole of it is kept; other replies keep the larger cap.
+TEST_F(OperationsData, AListReplyOverTheListLimitArrivesEmptyAndOtherRepliesDoNot) {
+    Json::Value extra(Json::objectValue);
+    extra["max_list_reply_bytes"] = 20000;
+    ASSERT_TRUE(Server().ApplyClientSettings(extra));
+    const struct {
+        const char* pszPath;
+        std::function<int(Network&)> send;
+        bool bList;
+    } kCases[] = {
+        {"/api/api2/getUserClassList", [](Network& n) { return n.PostGetClassList(7); }, true},
+        {"/api/api2/getTouristInfoByClassId", [](Network& n) { return n.PostGetTouristInfoByClassId(12, true); }, true},
+        {"/api/api2/getStudentListByClassId", [](Network& n) { return n.PostGetStudentListByClassId(12); }, true},
+        {"/api/api2/getTouristCheckInList",
+         [](Network& n) { return n.PostGetTouristCheckInList("2024-06-01", 3, 7); }, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.pszPath);
+        const size_t nBefore = m_pLog->Count();
+        Json::Value fault(Json::objectValue);
+        fault["path"] = c.pszPath;
+        fault["mode"] = "big";
+        fault["size"] = 30000;
+        ASSERT_TRUE(Server().SetFault(fault));
+        EXPECT_GT(c.send(*Network::getInstance()), 0);
+        ASSERT_TRUE(WaitForPosted(nBefore + 1));
+        EXPECT_EQ(m_pLog->All()[nBefore].strText.size(), c.bList ? 0u : 30000u);
+    }
+}
+
 }  // namespace
 }  // namespace apitest
