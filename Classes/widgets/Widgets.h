@@ -45,10 +45,11 @@ engine::Sprite* CreateSpinner();
 void SqueezeToWidth(engine::Label* pLabel, float fMaxWidth);
 
 // Texts from the server longer than this are cut for a list (class names,
-// member names, locations); whoever needs the whole text keeps it. Squeezed
-// into its item such a text is far below a pixel a character, and its text
-// picture alone would take hundreds of megabytes.
-constexpr size_t kMaxShownListChars = 1000;
+// member names, locations); whoever needs the whole text keeps it. A row
+// shows a few dozen characters legibly; squeezed into it, 200 are already
+// far below a pixel a character, and every row in view keeps its text
+// picture: a thousand characters took about 5 MB a row.
+constexpr size_t kMaxShownListChars = 200;
 // The text as a list shows it: its first kMaxShownListChars characters, cut
 // between two UTF-8 characters.
 std::string ShownListText(const std::string& strText);

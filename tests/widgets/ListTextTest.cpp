@@ -14,14 +14,14 @@ std::string Repeat(const std::string& strPiece, size_t nTimes) {
     return strText;
 }
 
-TEST(ListTextTest, AListShowsAtMostAThousandCharactersOfAText) {
-    const std::string strLong = Repeat("六甲 Zoo ", 43).substr(0, 300);
-    EXPECT_EQ(ShownListText(strLong), strLong) << "300 characters show whole";
-    const std::string strThousand = Repeat("長", 999) + "a";
-    EXPECT_EQ(ShownListText(strThousand), strThousand);
-    EXPECT_EQ(ShownListText(strThousand + "長"), strThousand);
-    EXPECT_EQ(ShownListText(Repeat("a", 999) + "長長"), Repeat("a", 999) + "長") << "cut between characters";
-    EXPECT_EQ(ShownListText(Repeat("長", 200000)), Repeat("長", 1000)) << "600 000 bytes";
+TEST(ListTextTest, AListShowsAtMostTwoHundredCharactersOfAText) {
+    const std::string strLong = Repeat("六甲 Zoo ", 43).substr(0, 150);
+    EXPECT_EQ(ShownListText(strLong), strLong) << "150 characters show whole";
+    const std::string strTwoHundred = Repeat("長", 199) + "a";
+    EXPECT_EQ(ShownListText(strTwoHundred), strTwoHundred);
+    EXPECT_EQ(ShownListText(strTwoHundred + "長"), strTwoHundred);
+    EXPECT_EQ(ShownListText(Repeat("a", 199) + "長長"), Repeat("a", 199) + "長") << "cut between characters";
+    EXPECT_EQ(ShownListText(Repeat("長", 200000)), Repeat("長", 200)) << "600 000 bytes";
     EXPECT_EQ(ShownListText(""), "");
 }
 
