@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One class of the teacher's list.
@@ -33,6 +34,8 @@ public:
     // The classes in reply order, up to the first missing or null element;
     // ids and names sent as numbers read as their text.
     const std::vector<stClassData>& GetClasses() const { return m_vecClasses; }
+    // The same, handed over rather than copied: a long list is megabytes.
+    std::vector<stClassData> TakeClasses() { return std::move(m_vecClasses); }
 
     // Keeps a list reply, as it came, under the teacher's class-list key for
     // the API client's offline answers; any other reply leaves the last good

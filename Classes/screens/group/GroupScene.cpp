@@ -73,10 +73,10 @@ void GroupScene::SetMode(bool bMode) {
 // ---- the reply
 
 void GroupScene::onClassListCallback(const char* pszReply) {
-    const ClassListReply reply(pszReply);
+    ClassListReply reply(pszReply);
     if (reply.GetResult() == ClassListReply::CLASSLIST_LIST) {
         reply.SaveToCache(GameData::Share()->m_nAccountUin);
-        m_vecClassList = reply.GetClasses();
+        m_vecClassList = reply.TakeClasses();
         createGroupMenu();
     }
     if (reply.GetMessageKey()) ShowAlert("error_title", reply.GetMessageKey());
