@@ -83,3 +83,16 @@ void RollCallListCache::EndRedraw() {
     SweepUndrawn(m_mapMemberTexts, m_nDrawnMemberTexts);
     SweepUndrawn(m_mapCaptions, m_nDrawnCaptions);
 }
+
+template <class TMap>
+void RollCallListCache::Forget(TMap& map, int nMemberId, size_t& nDrawn) const {
+    auto it = map.find(nMemberId);
+    if (it == map.end()) return;
+    if (it->second.nGeneration == m_nGeneration) --nDrawn;
+    map.erase(it);
+}
+
+void RollCallListCache::DropMember(int nMemberId) {
+    Forget(m_mapCaptions, nMemberId, m_nDrawnCaptions);
+    Forget(m_mapMemberTexts, nMemberId, m_nDrawnMemberTexts);
+}

@@ -2,10 +2,11 @@
 // scratch whenever a member changes, and a class can be large, so nothing
 // that is slow to make is made twice: each picture is looked up once and its
 // sprite frame kept, and each member's caption label is kept with its
-// rendered text until the member's name or remark changes. A redraw of an
-// unchanged class therefore renders no text and decodes no picture, however
-// many members it has (the engine's own text cache is bounded and would
-// evict captions of a large class between two redraws).
+// rendered text until the member's name or remark changes, or its cell moves
+// far from the list's view (only cells near the view show a caption). A
+// redraw of an unchanged class therefore renders no text and decodes no
+// picture, however many members it has (the engine's own text cache is
+// bounded and would evict captions of a large class between two redraws).
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,7 @@ public:
     // Starts a redraw: captions handed out from now on belong to it.
     void BeginRedraw() {
         ++m_nGeneration;
+        m_nDrawnCaptions = 0;
         m_nDrawnMemberTexts = 0;
     }
     // The caption of the member for this redraw, detached from the previous
@@ -52,6 +54,9 @@ public:
     // Ends a redraw: captions and member texts of members no longer drawn
     // are let go.
     void EndRedraw();
+    // Lets go of the member's caption and member text at once: its cell has
+    // moved far from the view and shows neither.
+    void DropMember(int nMemberId);
 
     size_t CaptionCount() const { return m_mapCaptions.size(); }
     size_t MemberTextCount() const { return m_mapMemberTexts.size(); }
@@ -75,6 +80,9 @@ private:
     // walk over every entry, so only when some were left out.
     template <class TMap>
     void SweepUndrawn(TMap& map, size_t& nDrawn) const;
+    // Lets go of one member's entry, uncounting it when this redraw drew it.
+    template <class TMap>
+    void Forget(TMap& map, int nMemberId, size_t& nDrawn) const;
 
     std::map<std::string, engine::RefPtr<engine::SpriteFrame>, std::less<>> m_mapFrames;
     std::unordered_map<int, KeptCaption> m_mapCaptions;

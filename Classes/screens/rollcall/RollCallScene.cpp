@@ -66,6 +66,8 @@ bool RollCallScene::init() {
 }
 
 RollCallScene::~RollCallScene() {
+    // The view outlives this body; its cells' records do not.
+    if (m_pScrollView) m_pScrollView->SetWatcher(nullptr);
     NotificationCenter::instance().removeAllObservers(this);
     StopMusic();
     m_pModel.reset();  // releases the members, stops scanning and observing
@@ -274,6 +276,7 @@ void RollCallScene::KeepOnDevice() {
 void RollCallScene::onUadateSettingCallback(const char*) { UpdateUi(); }
 
 void RollCallScene::UpdateUi() {
+    ForgetCells();
     if (m_pContainer) m_pContainer->removeChildByTag(kListMenuTag);
     DropCellMarks();  // they point at the members the reload releases
     m_pModel->LoadData();

@@ -23,6 +23,7 @@
 #include "rollcall/RollCallSubmission.h"
 #include "screens/rollcall/ScannerWatch.h"
 #include "widgets/ErrorHandleScene.h"
+#include "widgets/WatchedScrollView.h"
 
 class SettingLevelTimeLayer;
 
@@ -40,6 +41,9 @@ public:
     static constexpr int kNotHeardIconTag = 1214; // on a cell: its tag was never heard
     static constexpr int kLastHeardPlateTag = 1215; // on a cell: behind the last-heard text
     static constexpr int kNotHeardGroupTag = 21;  // on the absent header: mark and number of tags never heard
+    // Cells this many row pitches beyond either edge of the list's view have
+    // their caption and marks too, so a short drag shows them already made.
+    static constexpr int kDressedMarginRows = 2;
     // Alert tags.
     static constexpr int kAlertPlain = 0;
     static constexpr int kAlertLeave = 4;       // confirming it leaves the screen
@@ -144,6 +148,25 @@ private:
     float DrawSectionHeader(engine::Menu* pMenu, const char* pszBar, const char* pszTitleKey, int nCount,
                             int nSlot, float fY);
 
+    // ---- the rendered parts of a cell (caption, marks) exist only near the
+    // view: a class of thousands would otherwise hold a text picture per member
+    struct ListCell {
+        RollCallClientData* pClient;
+        engine::MenuItemSprite* pItem;
+        float fCentreY;  // in the list menu
+        float fCovered;  // as AddCellMarks takes it
+        engine::Label* pCaption = nullptr;
+        bool bDressed = false;
+    };
+    // After every scroll and redraw: cells that came near the view get their
+    // caption and marks, cells that moved far away let go of them.
+    void DressCellsNearView();
+    bool IsNearView(const ListCell& cell) const;
+    void DressCell(ListCell& cell);
+    void UndressCell(ListCell& cell);
+    // Forgets the cells of the list about to be removed.
+    void ForgetCells();
+
     void AddBackground();
     void AddTopBars(engine::Menu* pMenu);
     void AddNamedBar(engine::Menu* pMenu, float fTop);
@@ -191,6 +214,8 @@ private:
     // A redraw's marks are made from here on, all at the same second.
     void StartCellMarks();
     void DropCellMarks();
+    // Takes the marks off one cell, which keeps nothing of them.
+    void DropCellMarksOf(engine::MenuItemSprite* pItem);
 
     void SubmitWithLocation(const std::string& strLocation);
     void OfferToKeep(const std::string& strFailure);
@@ -211,7 +236,9 @@ private:
     int m_nRange = kNearRange;
 
     engine::Node* m_pContainer = nullptr;
-    engine::ScrollView* m_pScrollView = nullptr;
+    WatchedScrollView* m_pScrollView = nullptr;
+    std::vector<ListCell> m_vecCells;  // of the drawn list, in drawing order
+    float m_fListHeight = 0;           // where the list menu hangs in the container
     engine::Label* m_pCountLabel = nullptr;
     engine::Label* m_pDateLabel = nullptr;
     engine::Label* m_pTimeLabel = nullptr;

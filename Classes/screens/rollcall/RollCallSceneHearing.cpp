@@ -4,6 +4,8 @@
 // heard near, and a mark on members whose tag was never heard, counted in the
 // absent header. None of it moves what the screen already places, and the
 // 0.5 s refresh updates it in place instead of rebuilding the list.
+#include <algorithm>
+
 #include "bridge/ObjCalls.h"
 #include "core/Features.h"
 #include "core/LocalizedString.h"
@@ -219,6 +221,13 @@ void RollCallScene::UpdateLastHeard(CellMarks& marks, int64_t nNow, bool bClockW
 void RollCallScene::StartCellMarks() {
     DropCellMarks();
     m_nMarksTime = Clock::nowSeconds();  // one clock reading for every cell of the redraw
+}
+
+void RollCallScene::DropCellMarksOf(MenuItemSprite* pItem) {
+    for (int nTag : {kLastHeardTag, kLastHeardPlateTag, kNotHeardIconTag}) pItem->removeChildByTag(nTag);
+    m_vecMarks.erase(std::remove_if(m_vecMarks.begin(), m_vecMarks.end(),
+                                    [pItem](const CellMarks& marks) { return marks.pItem == pItem; }),
+                     m_vecMarks.end());
 }
 
 void RollCallScene::DropCellMarks() {

@@ -184,7 +184,9 @@ void RollCallScene::AddListArea() {
     const Size win = Director::instance().winSize();
     m_pContainer = Layer::create();
     m_pContainer->setContentSize(Size(win.width, 2 * win.height));
-    m_pScrollView = ScrollView::create(Size(win.width, win.height - m_fTopHeight - m_fBottomHeight), m_pContainer);
+    m_pScrollView =
+        WatchedScrollView::create(Size(win.width, win.height - m_fTopHeight - m_fBottomHeight), m_pContainer);
+    m_pScrollView->SetWatcher([this] { DressCellsNearView(); });
     m_pScrollView->setDirection(ScrollDirection::Vertical);
     m_pScrollView->setPosition(0, m_fBottomHeight);
     addChild(m_pScrollView, 0, kListAreaTag);

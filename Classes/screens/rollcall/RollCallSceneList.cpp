@@ -63,6 +63,7 @@ void RollCallScene::UpdateClientData() {
     // The first drawing of the list shows its top; every later one keeps the
     // place the teacher scrolled to.
     const float fScrolled = m_bListDrawn ? ScrolledFromTop() : 0;
+    ForgetCells();
     m_pContainer->removeChildByTag(kListMenuTag);
     ScrollMenu* pMenu = ScrollMenu::create();
     pMenu->setScollViewRect(m_pScrollView->worldBoundingBox());
@@ -78,17 +79,20 @@ void RollCallScene::UpdateClientData() {
     DrawSectionHeader(pMenu, "ms_named_type_bar02.png", "rollcall_attend", nPresent, kPresentTitleSlot,
                       layout.m_fPresentHeaderY);
     DrawClients(pMenu, ROLLCALL_STATE_PRESENT, "ms_named_edge02.png", layout.m_vecPresent);
-    m_cache.EndRedraw();
     m_pModel->UpdateWarningSound();
     // Put on the stage once it is whole: one walk over the new list instead
     // of one per node added.
     m_pContainer->addChild(pMenu, 0, kListMenuTag);
 
     // The menu hangs from the container's top; everything in it lies below.
-    const float fHeight = layout.m_fHeight;
-    pMenu->setPosition(0, fHeight);
-    m_pScrollView->setContentSize(Size(Director::instance().winSize().width, fHeight));
+    m_fListHeight = layout.m_fHeight;
+    pMenu->setPosition(0, m_fListHeight);
+    m_pScrollView->setContentSize(Size(Director::instance().winSize().width, m_fListHeight));
     ScrollDownFromTop(fScrolled);
+    // Only now is it known which cells the view shows; the captions of the
+    // others are let go with the members no longer drawn.
+    DressCellsNearView();
+    m_cache.EndRedraw();
     m_bListDrawn = true;
     // The count reads what the sections now show, not what the last refresh saw.
     UpdateCountLabel();
@@ -173,15 +177,51 @@ void RollCallScene::DrawClient(Menu* pMenu, RollCallClientData& client, const ch
             pItem->addChild(pLock);
         }
     }
-    Label* pCaption = m_cache.Caption(client.m_nId, client.m_strName, client.m_strDesc, MakeCaption);
-    if (pCaption) {
-        pCaption->setPosition(cell.width / 2, cell.height / 2 - kCaptionBelowCentre);
-        pItem->addChild(pCaption);
-    }
     // What lies below the cell covers its lower part: the next row's cells,
     // or after the last row the next section's header.
     const float fNextHeaderTop = centre.y - (membergrid::kRowPitch - membergrid::kFirstRowDrop) -
                                  kRollCallHeaderBelowCells + kRollCallHeaderHeight / 2;
     const float fCovered = bLastRow ? fNextHeaderTop : centre.y - membergrid::kRowPitch + cell.height / 2;
-    AddCellMarks(pItem, client, pCaption, fCovered - (centre.y - cell.height / 2));
+    m_vecCells.push_back(ListCell{&client, pItem, centre.y, fCovered - (centre.y - cell.height / 2)});
+}
+
+// ---------------------------------------------------------------- captions near the view
+
+void RollCallScene::ForgetCells() { m_vecCells.clear(); }
+
+void RollCallScene::DressCellsNearView() {
+    for (ListCell& cell : m_vecCells) {
+        const bool bNear = IsNearView(cell);
+        if (bNear && !cell.bDressed) DressCell(cell);
+        else if (!bNear && cell.bDressed) UndressCell(cell);
+    }
+}
+
+// The cell's row, one pitch high about its centre, meets the view widened by
+// the margin rows. The menu hangs from the container's top.
+bool RollCallScene::IsNearView(const ListCell& cell) const {
+    const float fCentre = m_fListHeight + cell.fCentreY + m_pScrollView->contentOffset().y;
+    const float fMargin = kDressedMarginRows * membergrid::kRowPitch;
+    const float fHalfRow = membergrid::kRowPitch / 2;
+    return fCentre + fHalfRow >= -fMargin && fCentre - fHalfRow <= m_pScrollView->viewSize().height + fMargin;
+}
+
+void RollCallScene::DressCell(ListCell& cell) {
+    RollCallClientData& client = *cell.pClient;
+    const Size size = cell.pItem->contentSize();
+    cell.pCaption = m_cache.Caption(client.m_nId, client.m_strName, client.m_strDesc, MakeCaption);
+    if (cell.pCaption) {
+        cell.pCaption->setPosition(size.width / 2, size.height / 2 - kCaptionBelowCentre);
+        cell.pItem->addChild(cell.pCaption);
+    }
+    AddCellMarks(cell.pItem, client, cell.pCaption, cell.fCovered);
+    cell.bDressed = true;
+}
+
+void RollCallScene::UndressCell(ListCell& cell) {
+    if (cell.pCaption) cell.pCaption->removeFromParent();
+    DropCellMarksOf(cell.pItem);
+    m_cache.DropMember(cell.pClient->m_nId);
+    cell.pCaption = nullptr;
+    cell.bDressed = false;
 }

@@ -550,8 +550,58 @@ TEST_F(RollCallSceneTest, RedrawingAnUnchangedClassMakesNoTexture) {
     const uint64_t nBefore = NextTextureId();
     for (int i = 0; i < 2; ++i) pScreen->UpdateClientData();
     EXPECT_EQ(NextTextureId() - nBefore, 1u) << "only the probe itself";
-    EXPECT_EQ(pScreen->GetListCache().CaptionCount(), static_cast<size_t>(nMembers));
+    EXPECT_EQ(pScreen->GetListCache().CaptionCount(), CaptionedCells(pScreen).size());
     EXPECT_EQ(Cells(pScreen).size(), static_cast<size_t>(nMembers));
+}
+
+// A class far longer than the view: every cell is there to be tapped and
+// found, but only those near the view hold a rendered caption.
+class RollCallLongListTest : public RollCallSceneTest {
+protected:
+    // 200 absent members in 50 rows, the list at its top.
+    RollCallScene* OpenFiftyRows() {
+        CacheNumbered(200);
+        RollCallScene* pScreen = Open(false);
+        BluetoothReady();
+        Seconds(0.5);
+        return pScreen;
+    }
+};
+
+TEST_F(RollCallLongListTest, OnlyCellsNearTheViewHaveACaption) {
+    RollCallScene* pScreen = OpenFiftyRows();
+    const std::vector<MenuItemSprite*> vecCells = Cells(pScreen);
+    ASSERT_EQ(vecCells.size(), 200u);
+    const Rect view = pScreen->GetListView()->worldBoundingBox();
+    for (MenuItemSprite* pCell : vecCells) {
+        if (view.containsPoint(WorldCentre(pCell))) {
+            EXPECT_NE(Caption(pCell), nullptr) << pCell->tag();
+        }
+    }
+    EXPECT_NE(Caption(vecCells.front()), nullptr);
+    MenuItemSprite* pLast = vecCells.back();
+    EXPECT_EQ(Caption(pLast), nullptr) << "50 rows down";
+    EXPECT_EQ(pLast->userData(), Member(pScreen, pLast->tag())) << "still found by its member";
+    const size_t nCaptioned = CaptionedCells(pScreen).size();
+    EXPECT_LT(nCaptioned, 60u);
+    EXPECT_EQ(pScreen->GetListCache().CaptionCount(), nCaptioned) << "the far ones' captions are let go";
+}
+
+TEST_F(RollCallLongListTest, ScrollingMakesTheCaptionsOfCellsComingNearAndLetsGoOfThoseLeftBehind) {
+    RollCallScene* pScreen = OpenFiftyRows();
+    const std::vector<MenuItemSprite*> vecCells = Cells(pScreen);
+    ASSERT_EQ(vecCells.size(), 200u);
+    ScrollView* pView = pScreen->GetListView();
+    pView->setContentOffset(pView->maxContainerOffset());  // the list's bottom
+    ASSERT_NE(Caption(vecCells.back()), nullptr);
+    EXPECT_EQ(Caption(vecCells.back())->string(), Member(pScreen, vecCells.back()->tag())->m_strName);
+    EXPECT_EQ(Caption(vecCells.front()), nullptr);
+    EXPECT_EQ(pScreen->GetListCache().CaptionCount(), CaptionedCells(pScreen).size());
+
+    pView->setContentOffset(pView->minContainerOffset());  // back to the top
+    ASSERT_NE(Caption(vecCells.front()), nullptr);
+    EXPECT_EQ(Caption(vecCells.front())->string(), Member(pScreen, vecCells.front()->tag())->m_strName);
+    EXPECT_EQ(Caption(vecCells.back()), nullptr);
 }
 
 // ---------------------------------------------------------------- other controls

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -216,6 +217,14 @@ protected:
         for (const auto& refChild : pCell->children())
             if (auto* pLabel = dynamic_cast<engine::Label*>(refChild.get())) return pLabel;
         return nullptr;
+    }
+    // The cells that show a caption now.
+    static std::vector<engine::MenuItemSprite*> CaptionedCells(RollCallScene* pScreen) {
+        std::vector<engine::MenuItemSprite*> vecCells = Cells(pScreen);
+        vecCells.erase(std::remove_if(vecCells.begin(), vecCells.end(),
+                                      [](engine::MenuItemSprite* pCell) { return !Caption(pCell); }),
+                       vecCells.end());
+        return vecCells;
     }
     static engine::Vec2 WorldCentre(engine::Node* pNode) {
         const engine::Size size = pNode->contentSize();
