@@ -30,6 +30,8 @@ MODES = (
     "empty404",      # HTTP 404 with an empty body
     "big",           # a body of "size" bytes (default 5 MiB); "chunk"/"pause" to trickle it
     "class_list",    # a class list of "classes" classes (default 20000), names of "name_chars" characters
+    "tourist_list",  # a class's tourist list of "members" members (default 5000), ids from 100000
+    "student_list",  # the matching student list: each of those members with a beacon of minor 1, 2, ...
     "truncate",      # Content-Length of the whole answer (or "claim"), then "send" bytes and close
     "notfound",      # a cloud-storage "not found" XML body; "code" BlobNotFound or ResourceNotFound
     "body",          # any answer: "status", "body" or "body_b64", "content_type", "headers"
@@ -93,6 +95,7 @@ class Fault:
         elif self.mode == "picture":
             self.size = _number(wanted, "size", 0, 0, MAX_SIZE, whole=True)
         self.classes = _number(wanted, "classes", 20000, 0, 1_000_000, whole=True)
+        self.members = _number(wanted, "members", 5000, 0, 65535, whole=True)
         self.name_chars = _number(wanted, "name_chars", 0, 0, 100_000, whole=True)
         self.width = _number(wanted, "width", 128, 1, 65535, whole=True)
         self.height = _number(wanted, "height", 128, 1, 65535, whole=True)
@@ -224,6 +227,17 @@ def _class_list_body(fault):
     return json_bytes(classes)
 
 
+def _tourist_list_body(fault):
+    tourists = [{"user_id": str(100000 + i), "is_disable": 0, "name": "Member %d" % (i + 1), "desc": "",
+                 "gender": "1" if i % 2 == 0 else "2"} for i in range(fault.members)]
+    return json_bytes({"success": True, "tourists": tourists})
+
+
+def _student_list_body(fault):
+    return json_bytes([{"id": str(100000 + i), "uuid": "FDA50693-A4E2-4FB1-AFCF-C6EB07647825", "major": "19999",
+                        "minor": str(i + 1)} for i in range(fault.members)])
+
+
 def _picture_body(fault):
     """The PNG a picture fault describes, padded after IEND to fault.size bytes."""
     row = bytes((40 + 7 * x) % 256 for x in range(fault.width * 3))
@@ -339,6 +353,10 @@ def answer(fault, normal):
         return Reply(fault.status, b"", "text/plain")
     if mode == "class_list":
         return Reply(200, _class_list_body(fault))
+    if mode == "tourist_list":
+        return Reply(200, _tourist_list_body(fault))
+    if mode == "student_list":
+        return Reply(200, _student_list_body(fault))
     if mode == "big":
         reply = Reply(200, _big_body(fault.size))
         reply.chunk, reply.pause = fault.chunk, fault.pause

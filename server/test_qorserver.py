@@ -506,6 +506,14 @@ class Faults(Case):
         self.assertEqual(len(classes), 2000)
         self.assertEqual({len(c["group_name"]) for c in classes}, {1500})
 
+    def test_member_lists_as_long_as_asked(self):
+        self.fault(path="/api/api2/getTouristInfoByClassId", mode="tourist_list", members=3)
+        status, _, body = post("/api/api2/getTouristInfoByClassId", "class_id=12")
+        self.assertEqual([t["name"] for t in json.loads(body)["tourists"]], ["Member 1", "Member 2", "Member 3"])
+        self.fault(path="/api/api2/getStudentListByClassId", mode="student_list", members=2)
+        status, _, body = post("/api/api2/getStudentListByClassId", "classid=12")
+        self.assertEqual([(s["id"], s["minor"]) for s in json.loads(body)], [("100000", "1"), ("100001", "2")])
+
     def test_scripted_body(self):
         self.fault(path="/qorpublic/velumix/login.php", mode="body", body={"code": 4})
         self.assertEqual(json.loads(post("/qorpublic/velumix/login.php", "x=1")[2]), {"code": 4})
