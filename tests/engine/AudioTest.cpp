@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -148,13 +149,14 @@ TEST(AudioPlayerTest, DefaultsToSilentAndInstallingNullRestoresIt) {
 
 namespace {
 
-// Keeps the tests silent on machines with speakers; SDL's dummy driver also
-// opens where there is no sound hardware at all.
+// The audio driver SDL is to use while it lives. The dummy one keeps the
+// tests silent on machines with speakers and also opens where there is no
+// sound hardware at all.
 class DummyAudioDriver {
 public:
-    DummyAudioDriver() {
+    explicit DummyAudioDriver(const char* pszDriver = "dummy") {
         if (const char* value = std::getenv("SDL_AUDIODRIVER")) m_previous = value;
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ::setenv("SDL_AUDIODRIVER", pszDriver, 1);
     }
     ~DummyAudioDriver() {
         if (m_previous) ::setenv("SDL_AUDIODRIVER", m_previous->c_str(), 1);
@@ -168,6 +170,16 @@ private:
 }  // namespace
 
 using MixerAudioPlayerTest = AudioFiles;
+
+// Where ALSA finds no card its library writes a screenful of complaints; the
+// console gets at most the player's own line.
+TEST_F(MixerAudioPlayerTest, WithoutAnAudioDeviceTheConsoleGetsOneLineAtMost) {
+    DummyAudioDriver alsa("alsa");
+    testing::internal::CaptureStderr();
+    const std::unique_ptr<AudioPlayer> player = MixerAudioPlayer::create();
+    const std::string strConsole = testing::internal::GetCapturedStderr();
+    EXPECT_LE(std::count(strConsole.begin(), strConsole.end(), '\n'), 1) << strConsole;
+}
 
 TEST_F(MixerAudioPlayerTest, PlaysStopsAndReportsTheEndOnTheMainThread) {
     DummyAudioDriver driver;

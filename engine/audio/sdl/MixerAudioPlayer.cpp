@@ -1,5 +1,7 @@
 #include "engine/audio/sdl/MixerAudioPlayer.h"
 
+#include <alsa/asoundlib.h>
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -39,6 +41,11 @@ float clampVolume(float volume) {
     return volume < 1 ? volume : 1;
 }
 
+// ALSA's library writes each failure of its configuration to the console,
+// a screenful on a machine without a sound card; the player's own line says
+// what matters.
+void quietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
 int mixerVolume(float volume) { return static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)); }
 
 void closeDevice() {
@@ -54,6 +61,7 @@ std::unique_ptr<AudioPlayer> MixerAudioPlayer::create() {
         logWarning("audio: the mixer is already in use by another player");
         return nullptr;
     }
+    snd_lib_error_set_handler(quietAlsaError);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         logWarning(std::string("audio: no audio subsystem: ") + SDL_GetError());
         return nullptr;
