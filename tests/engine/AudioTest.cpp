@@ -152,13 +152,13 @@ namespace {
 // The audio driver SDL is to use while it lives. The dummy one keeps the
 // tests silent on machines with speakers and also opens where there is no
 // sound hardware at all.
-class DummyAudioDriver {
+class ScopedAudioDriver {
 public:
-    explicit DummyAudioDriver(const char* pszDriver = "dummy") {
+    explicit ScopedAudioDriver(const char* pszDriver = "dummy") {
         if (const char* value = std::getenv("SDL_AUDIODRIVER")) m_previous = value;
         ::setenv("SDL_AUDIODRIVER", pszDriver, 1);
     }
-    ~DummyAudioDriver() {
+    ~ScopedAudioDriver() {
         if (m_previous) ::setenv("SDL_AUDIODRIVER", m_previous->c_str(), 1);
         else ::unsetenv("SDL_AUDIODRIVER");
     }
@@ -174,7 +174,7 @@ using MixerAudioPlayerTest = AudioFiles;
 // Where ALSA finds no card its library writes a screenful of complaints; the
 // console gets at most the player's own line.
 TEST_F(MixerAudioPlayerTest, WithoutAnAudioDeviceTheConsoleGetsOneLineAtMost) {
-    DummyAudioDriver alsa("alsa");
+    ScopedAudioDriver alsa("alsa");
     testing::internal::CaptureStderr();
     const std::unique_ptr<AudioPlayer> player = MixerAudioPlayer::create();
     const std::string strConsole = testing::internal::GetCapturedStderr();
@@ -182,7 +182,7 @@ TEST_F(MixerAudioPlayerTest, WithoutAnAudioDeviceTheConsoleGetsOneLineAtMost) {
 }
 
 TEST_F(MixerAudioPlayerTest, PlaysStopsAndReportsTheEndOnTheMainThread) {
-    DummyAudioDriver driver;
+    ScopedAudioDriver driver;
     std::unique_ptr<AudioPlayer> player = MixerAudioPlayer::create();
     if (!player) GTEST_SKIP() << "no audio device, not even SDL's dummy one";
 
