@@ -83,6 +83,7 @@ const Picture kPictures[] = {
     {"login_panel.png", 240, 270},                // nine-slice, W x 424
     {"login_title_KT.png", 520, 140},             // stands at height 395, its foot under the panel
     {"media_btn.png", 72, 72},                    // nine-slice, 500 x 80
+    {"member_quiet.png", 28, 28},                 // top right corner of a quiet member cell
     {"ms_features_top_bar.png", 96, 48},          // nine-slice, W x 49 and W x 52
     {"ms_named_admin_edit.png", 64, 64},
     {"ms_named_btm.png", 300, 70},                // submit button between the two side buttons
@@ -335,7 +336,7 @@ TEST_F(ResourcesTest, ThePictureSourcesAreTheTable) {
         if (entry.path().extension() == ".svg") setSources.insert(entry.path().stem().string() + ".png");
     for (const Picture& picture : kPictures) setTable.insert(picture.pszName);
     EXPECT_EQ(setSources, setTable);
-    EXPECT_EQ(setTable.size(), 59u);
+    EXPECT_EQ(setTable.size(), 60u);
 }
 
 TEST_F(ResourcesTest, TextOnAPictureStandsOutFromIt) {

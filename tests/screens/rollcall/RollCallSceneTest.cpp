@@ -61,6 +61,10 @@ protected:
         MenuItemSprite* pCell = Cell(pScreen, nId);
         return pCell ? pCell->getChildByTag(RollCallScene::kWarningIconTag) : nullptr;
     }
+    static Node* QuietMark(RollCallScene* pScreen, int nId) {
+        MenuItemSprite* pCell = Cell(pScreen, nId);
+        return pCell ? pCell->getChildByTag(RollCallScene::kQuietMarkTag) : nullptr;
+    }
     static bool HasLockIcon(Node* pCell) {
         for (const auto& refChild : pCell->children())
             if (refChild->position() == Vec2(14, pCell->contentSize().height - 17)) return true;
@@ -245,6 +249,7 @@ TEST_F(RollCallSceneTest, TwoBackPressesInOneFrameLeaveOnlyTheRollCallScreen) {
 }
 
 TEST_F(RollCallSceneTest, WithAnotherScreenPushedOverItMembersStillTurnAbsentAndTheListFollows) {
+    WarnAtTheTimeout();
     CacheNumbered(3);
     RollCallScene* pScreen = Open(false);
     BluetoothReady();
@@ -464,6 +469,7 @@ TEST_F(RollCallSceneTest, LockKeepsPresentMembersThroughTimeoutAndResetSendsTheO
 // ---------------------------------------------------------------- warnings
 
 TEST_F(RollCallSceneTest, ATimeoutInTeamAssistantModeBlinksAndStartsTheSoundOnceUntilNoAbsentMemberWarns) {
+    WarnAtTheTimeout();
     CacheNumbered(3);
     RollCallScene* pScreen = Open(false);
     BluetoothReady();
@@ -502,6 +508,7 @@ TEST_F(RollCallSceneTest, ATimeoutInTeamAssistantModeBlinksAndStartsTheSoundOnce
 // A lost member the teacher sets present by hand is dealt with: its warning
 // goes, and the sound stops with the last absent member that warns.
 TEST_F(RollCallSceneTest, AMemberMarkedPresentByHandNoLongerWarns) {
+    WarnAtTheTimeout();
     CacheNumbered(2);
     RollCallScene* pScreen = Open(false);
     BluetoothReady();
@@ -519,6 +526,53 @@ TEST_F(RollCallSceneTest, AMemberMarkedPresentByHandNoLongerWarns) {
     Seconds(0.5);
     EXPECT_EQ(WarningIcon(pScreen, 102), nullptr);
     EXPECT_FALSE(IsPlayingMusic());
+}
+
+// With confirmed warnings: a member who times out first shows the quiet
+// mark, without icon or sound; the warning follows the confirmation time.
+TEST_F(RollCallSceneTest, ConfirmedWarningsShowTheQuietMarkThenBlinkAndSound) {
+    SwitchFeatures({"confirmed_warning"}, true);
+    CacheNumbered(2);
+    RollCallScene* pScreen = Open(false);
+    BluetoothReady();
+    HearNear({1, 2});
+    Seconds(16.5);
+    ASSERT_TRUE(IsInAbsentSection(pScreen, 101));
+    Node* pQuiet = QuietMark(pScreen, 101);
+    ASSERT_NE(pQuiet, nullptr);
+    EXPECT_EQ(pQuiet->position(), Vec2(Cell(pScreen, 101)->contentSize().width - 14,
+                                       Cell(pScreen, 101)->contentSize().height - 17));
+    EXPECT_EQ(WarningIcon(pScreen, 101), nullptr);
+    EXPECT_FALSE(IsPlayingMusic());
+
+    HearNear({2});  // heard again while quiet: present, and its confirmation is over
+    Seconds(0.5);
+    EXPECT_FALSE(IsInAbsentSection(pScreen, 102));
+    EXPECT_EQ(QuietMark(pScreen, 102), nullptr);
+    Seconds(18.5);
+    ASSERT_NE(QuietMark(pScreen, 101), nullptr) << "19.5 s of the 20 s confirmation";
+    EXPECT_NE(QuietMark(pScreen, 102), nullptr) << "quiet again since its next timeout, 16 s after it was heard";
+    EXPECT_EQ(CountingPlayer::s_nWarningStarts, 0);
+    Seconds(1);
+    EXPECT_EQ(QuietMark(pScreen, 101), nullptr);
+    EXPECT_NE(WarningIcon(pScreen, 101), nullptr);
+    EXPECT_TRUE(IsPlayingMusic());
+    EXPECT_EQ(CountingPlayer::s_nWarningStarts, 1);
+    EXPECT_EQ(WarningIcon(pScreen, 102), nullptr);
+}
+
+// Switched off, a timeout warns at once and no cell ever shows the quiet mark.
+TEST_F(RollCallSceneTest, WithoutConfirmedWarningsNoCellIsQuiet) {
+    WarnAtTheTimeout();
+    CacheNumbered(2);
+    RollCallScene* pScreen = Open(false);
+    BluetoothReady();
+    HearNear({1, 2});
+    Seconds(16.5);
+    for (int nId : {101, 102}) {
+        EXPECT_EQ(QuietMark(pScreen, nId), nullptr);
+        EXPECT_NE(WarningIcon(pScreen, nId), nullptr);
+    }
 }
 
 TEST_F(RollCallSceneTest, InRollCallModeATimeoutNeverWarns) {
@@ -785,6 +839,7 @@ TEST_F(RollCallSceneTest, PicturesOfBothModesWithAMixedClassAtTheDesignSizeAndAW
     for (const PictureCase& c : kCases) {
         SCOPED_TRACE(c.pszName);
         MakeWorld(c.window);
+        WarnAtTheTimeout();
         CacheMembers({"王小明", "李佳穎", "張家豪", "劉怡君", "陳冠宇", "楊雅婷", "黃柏翰", "吳欣妤", "Emily Chen",
                       "Jason Lin", "Sophia Wang"},
                      {"", "素食 Vegetarian", "", "", "氣喘，隨身攜帶吸入器", "", "", "暈車，請坐前排", "", "Peanut allergy"});
