@@ -15,8 +15,10 @@
 
 class WarningConfirmation {
 public:
-    // The confirmation time when the settings file does not give one; the
-    // beacon trace measurements (tests/beacon_traces/) tell why.
+    // The confirmation time when the settings file does not give one: the
+    // shortest that keeps false warnings below one an hour at every level in
+    // long traces of a class, also where tags go unheard for longer than
+    // the recordings show (tests/beacon_traces/README.md).
     static constexpr int kDefaultSeconds = 20;
 
     // The feature switch and "warning_confirm_seconds" of the settings file.

@@ -142,7 +142,9 @@ TEST_F(GeneratedTraces, ConfirmedWarningsMeetTheGoalsAtEveryLevel) {
             EXPECT_GE(off.dFalsePerHour, 60);
             EXPECT_LE(off.dFalsePerHour, 130);
         }
-        if (nLevel == 30) EXPECT_LE(off.dFalsePerHour, 0.5);
+        // Fewer than one an hour in a class of 30: none in the twenty minutes
+        // of a dozen tags the long recordings hold.
+        if (nLevel == 30) EXPECT_LT(off.dFalsePerHour, 1.0);
         EXPECT_EQ(off.nWarned, off.nDepartures);
         EXPECT_LE(off.dDelayMost, nLevel + kDelayMarginGoal + 1e-6) << "at the timeout, level " << nLevel;
         ExpectGoals(vecFigures[1], nLevel, vecJudges[1]);
@@ -150,9 +152,9 @@ TEST_F(GeneratedTraces, ConfirmedWarningsMeetTheGoalsAtEveryLevel) {
 }
 
 // A harsher class than the recordings show: shadows somewhat shorter in the
-// middle but spread wider, so single tags go unheard for up to 40 s and
-// more, a third more false warnings at level 15 and some at level 30. The
-// shipped confirmation still keeps to the goals there.
+// middle but spread wider and more often, so single tags go unheard for up to
+// 40 s and more, with half again as many false warnings at level 15. The
+// shipped confirmation still keeps to the goals there, where 15 s would not.
 TEST_F(GeneratedTraces, TheShippedConfirmationHoldsOnAHarsherClass) {
     GeneratorSettings settings;
     settings.nSeed = kSeed + 1;

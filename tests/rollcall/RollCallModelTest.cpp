@@ -715,7 +715,7 @@ TEST_F(RollCallModelTest, ConfirmedWarningsOnTheSteppedClock) {
 }
 
 // The warning starts as it always did, and is drawn: the sound follows it.
-TEST_F(RollCallModelTest, AConfirmedWarningAsksForTheSoundAndARedrawQuietOnlyForTheRedraw) {
+TEST_F(RollCallModelTest, AConfirmedWarningRedrawsAndAsksForTheSoundWhileBeingQuietRedrawsNothing) {
     ConfirmWarnings(true, "10");
     LoadThree();
     After(1);

@@ -70,6 +70,15 @@ protected:
             if (refChild->position() == Vec2(14, pCell->contentSize().height - 17)) return true;
         return false;
     }
+    // Team-assistant mode: 101 and 102 heard near once, then past the level.
+    RollCallScene* OpenTwoTimedOut() {
+        CacheNumbered(2);
+        RollCallScene* pScreen = Open(false);
+        BluetoothReady();
+        HearNear({1, 2});
+        Seconds(16.5);
+        return pScreen;
+    }
     // Five members; 101 to 103 heard near, 104 never, 105 on the tourist
     // list only (no beacon, never drawn).
     RollCallScene* OpenThreeOfFive(bool bMode) {
@@ -481,6 +490,7 @@ TEST_F(RollCallSceneTest, ATimeoutInTeamAssistantModeBlinksAndStartsTheSoundOnce
     ASSERT_TRUE(IsInAbsentSection(pScreen, 101));
     Node* pIcon = WarningIcon(pScreen, 101);
     ASSERT_NE(pIcon, nullptr);
+    EXPECT_EQ(QuietMark(pScreen, 101), nullptr) << "without confirmed warnings no cell is quiet";
     EXPECT_NE(WarningIcon(pScreen, 102), nullptr);
     EXPECT_EQ(pIcon->zOrder(), 1);
     EXPECT_EQ(pIcon->scale(), 0.5f);
@@ -509,11 +519,7 @@ TEST_F(RollCallSceneTest, ATimeoutInTeamAssistantModeBlinksAndStartsTheSoundOnce
 // goes, and the sound stops with the last absent member that warns.
 TEST_F(RollCallSceneTest, AMemberMarkedPresentByHandNoLongerWarns) {
     WarnAtTheTimeout();
-    CacheNumbered(2);
-    RollCallScene* pScreen = Open(false);
-    BluetoothReady();
-    HearNear({1, 2});
-    Seconds(16.5);
+    RollCallScene* pScreen = OpenTwoTimedOut();
     ASSERT_TRUE(IsPlayingMusic());
     ASSERT_NE(WarningIcon(pScreen, 101), nullptr);
     TapNode(Cell(pScreen, 101));
@@ -532,11 +538,7 @@ TEST_F(RollCallSceneTest, AMemberMarkedPresentByHandNoLongerWarns) {
 // mark, without icon or sound; the warning follows the confirmation time.
 TEST_F(RollCallSceneTest, ConfirmedWarningsShowTheQuietMarkThenBlinkAndSound) {
     SwitchFeatures({"confirmed_warning"}, true);
-    CacheNumbered(2);
-    RollCallScene* pScreen = Open(false);
-    BluetoothReady();
-    HearNear({1, 2});
-    Seconds(16.5);
+    RollCallScene* pScreen = OpenTwoTimedOut();
     ASSERT_TRUE(IsInAbsentSection(pScreen, 101));
     Node* pQuiet = QuietMark(pScreen, 101);
     ASSERT_NE(pQuiet, nullptr);
@@ -559,20 +561,6 @@ TEST_F(RollCallSceneTest, ConfirmedWarningsShowTheQuietMarkThenBlinkAndSound) {
     EXPECT_TRUE(IsPlayingMusic());
     EXPECT_EQ(CountingPlayer::s_nWarningStarts, 1);
     EXPECT_EQ(WarningIcon(pScreen, 102), nullptr);
-}
-
-// Switched off, a timeout warns at once and no cell ever shows the quiet mark.
-TEST_F(RollCallSceneTest, WithoutConfirmedWarningsNoCellIsQuiet) {
-    WarnAtTheTimeout();
-    CacheNumbered(2);
-    RollCallScene* pScreen = Open(false);
-    BluetoothReady();
-    HearNear({1, 2});
-    Seconds(16.5);
-    for (int nId : {101, 102}) {
-        EXPECT_EQ(QuietMark(pScreen, nId), nullptr);
-        EXPECT_NE(WarningIcon(pScreen, nId), nullptr);
-    }
 }
 
 TEST_F(RollCallSceneTest, InRollCallModeATimeoutNeverWarns) {
