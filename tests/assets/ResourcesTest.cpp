@@ -83,6 +83,9 @@ const Picture kPictures[] = {
     {"login_panel.png", 240, 270},                // nine-slice, W x 424
     {"login_title_KT.png", 520, 140},             // stands at height 395, its foot under the panel
     {"media_btn.png", 72, 72},                    // nine-slice, 500 x 80
+    {"missing_ack_button.png", 120, 44},          // nine-slice, on the banner
+    {"missing_banner.png", 216, 63},              // nine-slice, W x 64: who is gone
+    {"missing_banner_calm.png", 216, 63},         // the same once every warning is answered
     {"ms_features_top_bar.png", 96, 48},          // nine-slice, W x 49 and W x 52
     {"ms_named_admin_edit.png", 64, 64},
     {"ms_named_btm.png", 300, 70},                // submit button between the two side buttons
@@ -143,6 +146,10 @@ const TextSpot kTextSpots[] = {
     {"button_04.png", 120, 28, kBlack},
     {"media_btn.png", 36, 36, kBlack},
     {"scanner_silent_banner.png", 120, 31, kBlack}, // the silent scanner's message from x 66
+    {"missing_banner.png", 120, 31, kWhite},        // names of lost members from x 66
+    {"missing_banner.png", 120, 31, kBlack},        // and those answered, in ink
+    {"missing_banner_calm.png", 120, 31, kBlack},
+    {"missing_ack_button.png", 60, 22, kBlack},     // its label
     {"KT_main_badge.png", 26, 26, kWhite},          // the waiting count
     {"KT_main_btm_01.png", 220, 135, kBlack},
     {"KT_main_btm_02.png", 220, 135, kBlack},
@@ -335,7 +342,7 @@ TEST_F(ResourcesTest, ThePictureSourcesAreTheTable) {
         if (entry.path().extension() == ".svg") setSources.insert(entry.path().stem().string() + ".png");
     for (const Picture& picture : kPictures) setTable.insert(picture.pszName);
     EXPECT_EQ(setSources, setTable);
-    EXPECT_EQ(setTable.size(), 59u);
+    EXPECT_EQ(setTable.size(), 62u);
 }
 
 TEST_F(ResourcesTest, TextOnAPictureStandsOutFromIt) {

@@ -54,6 +54,8 @@ void RollCallScene::ReadFeatures() {
     m_bSilentScanner = Features::SilentScanner();
     m_bLastHeard = Features::LastHeard();
     m_bTagCheck = m_bMode && Features::TagCheck();
+    m_bMissingBanner = !m_bMode && Features::MissingBanner();
+    m_bAcknowledge = Features::Acknowledge();
     if (!m_bBuilt) m_scannerWatch.Start(ObjCalls::GetReportCount());
 }
 
@@ -87,7 +89,9 @@ void RollCallScene::UpdateSilentBanner() {
     const bool bSilent = m_scannerWatch.IsSilent(m_pModel->IsScanning(), ObjCalls::GetReportCount(),
                                                  ObjCalls::GetLastReportTime(), Clock::nowSeconds(),
                                                  TimeoutLevel::Get());
-    if (m_pSilentBanner->isVisible() != bSilent) m_pSilentBanner->setVisible(bSilent);
+    if (m_pSilentBanner->isVisible() == bSilent) return;
+    m_pSilentBanner->setVisible(bSilent);
+    PlaceMissingBanner();
 }
 
 // ---------------------------------------------------------------- marks on the cells
