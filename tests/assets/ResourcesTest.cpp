@@ -394,6 +394,36 @@ TEST_F(ResourcesTest, TheWarningSoundLoopsWithoutAClick) {
     EXPECT_GE(nPeak, 16384);                              // an alarm, not a whisper
 }
 
+// A teacher may hear it for minutes: short beeps, then a pause longer than
+// them, rather than an unbroken tone. Read in 10 ms windows.
+TEST_F(ResourcesTest, TheWarningSoundIsAFewShortBeepsAndThenALongerPause) {
+    ASSERT_TRUE(FileUtils::instance().addArchive(kArchive, m_strPassword));
+    const std::optional<Bytes> wav = Entry(kWarningSound);
+    ASSERT_TRUE(wav);
+    const std::optional<Pcm> pcm = ReadWav(*wav);
+    ASSERT_TRUE(pcm);
+    const size_t nWindow = static_cast<size_t>(pcm->nRate / 100);
+    std::vector<std::pair<size_t, size_t>> vecBeeps;  // [first, last] sounding window
+    for (size_t nStart = 0, nIndex = 0; nStart < pcm->vecSamples.size(); nStart += nWindow, ++nIndex) {
+        const size_t nEnd = std::min(nStart + nWindow, pcm->vecSamples.size());
+        const bool bSounds = std::any_of(pcm->vecSamples.begin() + long(nStart), pcm->vecSamples.begin() + long(nEnd),
+                                         [](int16_t n) { return std::abs(int(n)) > 1000; });
+        if (!bSounds) continue;
+        if (!vecBeeps.empty() && vecBeeps.back().second + 1 == nIndex)
+            vecBeeps.back().second = nIndex;
+        else
+            vecBeeps.push_back({nIndex, nIndex});
+    }
+    const size_t nWindows = (pcm->vecSamples.size() + nWindow - 1) / nWindow;
+    ASSERT_GE(vecBeeps.size(), 2u) << "beeps, not one tone";
+    EXPECT_LE(vecBeeps.size(), 5u);
+    for (const auto& [nFirst, nLast] : vecBeeps) EXPECT_LE(nLast - nFirst + 1, 25u) << "a beep is short";
+    const size_t nBurst = vecBeeps.back().second - vecBeeps.front().first + 1;
+    const size_t nPause = nWindows - 1 - vecBeeps.back().second + vecBeeps.front().first;
+    EXPECT_GT(nPause, nBurst) << "the pause is longer than the beeps";
+    EXPECT_GE(nPause, 100u) << "at least a second of quiet each loop";
+}
+
 TEST_F(ResourcesTest, TheWarningSoundPlaysFromTheArchive) {
     ASSERT_TRUE(FileUtils::instance().addArchive(kArchive, m_strPassword));
     PlayMusic("wraning.wav", true, true, true);
