@@ -311,6 +311,12 @@ protected:
     static std::optional<Bytes> Entry(const std::string& strName) {
         return FileUtils::instance().getDataFromFile(strName);
     }
+    // The warning sound as the archive holds it; none when it cannot be read.
+    std::optional<Pcm> WarningSound() const {
+        if (!FileUtils::instance().addArchive(kArchive, m_strPassword)) return std::nullopt;
+        const std::optional<Bytes> wav = Entry(kWarningSound);
+        return wav ? ReadWav(*wav) : std::nullopt;
+    }
     static std::vector<std::string> StringTableSources() {
         std::vector<std::string> vecTables;
         const fs::path dir = QT_PROJECT_DIR "/assets/strings";
@@ -366,10 +372,7 @@ TEST_F(ResourcesTest, TextOnAPictureStandsOutFromIt) {
 }
 
 TEST_F(ResourcesTest, TheWarningSoundLoopsWithoutAClick) {
-    ASSERT_TRUE(FileUtils::instance().addArchive(kArchive, m_strPassword));
-    const std::optional<Bytes> wav = Entry(kWarningSound);
-    ASSERT_TRUE(wav);
-    const std::optional<Pcm> pcm = ReadWav(*wav);
+    const std::optional<Pcm> pcm = WarningSound();
     ASSERT_TRUE(pcm);
     EXPECT_EQ(pcm->nFormat, 1);  // PCM
     EXPECT_EQ(pcm->nBits, 16);
@@ -397,10 +400,7 @@ TEST_F(ResourcesTest, TheWarningSoundLoopsWithoutAClick) {
 // A teacher may hear it for minutes: short beeps, then a pause longer than
 // them, rather than an unbroken tone. Read in 10 ms windows.
 TEST_F(ResourcesTest, TheWarningSoundIsAFewShortBeepsAndThenALongerPause) {
-    ASSERT_TRUE(FileUtils::instance().addArchive(kArchive, m_strPassword));
-    const std::optional<Bytes> wav = Entry(kWarningSound);
-    ASSERT_TRUE(wav);
-    const std::optional<Pcm> pcm = ReadWav(*wav);
+    const std::optional<Pcm> pcm = WarningSound();
     ASSERT_TRUE(pcm);
     const size_t nWindow = static_cast<size_t>(pcm->nRate / 100);
     std::vector<std::pair<size_t, size_t>> vecBeeps;  // [first, last] sounding window

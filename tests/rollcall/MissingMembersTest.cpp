@@ -31,17 +31,8 @@ constexpr const char* kUuid = "FDA50693-A4E2-4FB1-AFCF-C6EB07647825";
 
 std::string BeaconId(int nMinor) { return std::string(kUuid) + ":10001:" + std::to_string(nMinor); }
 
-class MissingMembersTest : public ::testing::Test {
+class MissingMembersTest : public EnglishTextTest {
 protected:
-    void SetUp() override {
-        engine::FileUtils::instance().setResourceRoot(QT_PROJECT_DIR "/assets/strings/");
-        ASSERT_TRUE(LocalizedString::Create(0, "StringEN.txt"));
-    }
-    void TearDown() override {
-        LocalizedString::Destroy();
-        engine::FileUtils::instance().reset();
-    }
-
     // A member in list order; absent and warning when nLostAgo >= 0, lost
     // that many seconds before kNow.
     RollCallClientData& Add(int nId, const std::string& strName, int64_t nLostAgo) {

@@ -74,12 +74,7 @@ void RollCallScene::AddSilentBanner() {
     pBanner->addChild(pText);
     pBanner->setVisible(false);
     // A tap on the banner is not meant for the member hidden under it.
-    m_refBannerTouches = TouchListener::create();
-    m_refBannerTouches->setSwallowTouches(true);
-    m_refBannerTouches->onTouchBegan = [pBanner](const Touch& touch) {
-        return pBanner->worldBoundingBox().containsPoint(touch.location);
-    };
-    pBanner->addTouchListener(m_refBannerTouches.get());
+    m_refBannerTouches = TakeTouchesOn(pBanner);
     addChild(pBanner, kBannerZOrder, kSilentBannerTag);
     m_pSilentBanner = pBanner;
 }

@@ -63,13 +63,8 @@ void RollCallScene::AddMissingBanner() {
         m_pAckButton->setTag(kMissingAckTag);
         m_pMissingMenu->addItem(m_pAckButton);
     }
-    // A tap on the banner is not meant for the member hidden under it.
-    m_refMissingTouches = TouchListener::create();
-    m_refMissingTouches->setSwallowTouches(true);
-    m_refMissingTouches->onTouchBegan = [pBanner](const Touch& touch) {
-        return pBanner->worldBoundingBox().containsPoint(touch.location);
-    };
-    pBanner->addTouchListener(m_refMissingTouches.get());
+    // A tap on the banner beside its names is not meant for the list.
+    m_refMissingTouches = TakeTouchesOn(pBanner);
     pBanner->setVisible(false);
     addChild(pBanner, kBannerZOrder, kMissingBannerTag);
     m_pMissingBanner = pBanner;

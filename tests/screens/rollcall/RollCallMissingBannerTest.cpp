@@ -108,7 +108,9 @@ TEST_F(RollCallMissingBannerTest, OnItNamesTheWarningMembersWithTheTimeSinceThey
         ASSERT_TRUE(ShowsWarning(pScreen, 101));
         EXPECT_TRUE(IsPlayingMusic()) << "the sound is as before";
         EXPECT_EQ(BannerShown(pScreen), bOn);
-        if (bOn) EXPECT_EQ(Names(pScreen), (std::vector<std::string>{EntryFor(pScreen, 101), EntryFor(pScreen, 102)}));
+        if (bOn) {
+            EXPECT_EQ(Names(pScreen), (std::vector<std::string>{EntryFor(pScreen, 101), EntryFor(pScreen, 102)}));
+        }
         Seconds(16);  // 張家豪 and 劉怡君 are lost too, after them
         ASSERT_TRUE(ShowsWarning(pScreen, 104));
         if (bOn) {
@@ -163,7 +165,9 @@ TEST_F(RollCallMissingBannerTest, WhatDoesNotFitInTheLineIsCountedAsPlusNAndNoth
         Label* pMore = pScreen->GetMissingMore();
         const size_t nMore = kLongNames.size() - vecNames.size();
         EXPECT_EQ(pMore->isVisible(), nMore > 0);
-        if (nMore) EXPECT_EQ(pMore->string(), MissingMembers::MoreText(nMore));
+        if (nMore) {
+            EXPECT_EQ(pMore->string(), MissingMembers::MoreText(nMore));
+        }
         EXPECT_EQ(vecNames[0], Entry("歐陽司馬慕容淑芬", 0)) << "eight characters are not cut";
         const float fButtonLeft = pScreen->GetAcknowledgeButton()->worldBoundingBox().origin.x;
         Node* pLast = nMore ? static_cast<Node*>(pMore) : pScreen->GetMissingNames().back();
