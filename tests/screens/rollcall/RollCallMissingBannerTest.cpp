@@ -243,6 +243,7 @@ TEST_F(RollCallMissingBannerTest, TheButtonStopsTheSoundTheIconsStayAndANewLossW
     EXPECT_EQ(Names(pScreen), (std::vector<std::string>{EntryFor(pScreen, 102), EntryFor(pScreen, 101)}))
         << "the unanswered come first";
     EXPECT_TRUE(pButton->isVisible());
+    m_pWorld->Png("team_assistant_missing_one_answered");
     TapNode(pButton);
     EXPECT_FALSE(IsPlayingMusic());
 
