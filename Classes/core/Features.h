@@ -19,4 +19,10 @@ public:
     // In team-assistant mode a member who times out is first shown as not
     // heard, and warns only once it has stayed absent for a confirmation time.
     static bool ConfirmedWarning();
+    // In team-assistant mode a banner over the list names the members that
+    // show the warning, with how long each has been gone.
+    static bool MissingBanner();
+    // The banner's button answers the warning: the sound stops for the
+    // members it names until one of them is lost again.
+    static bool Acknowledge();
 };

@@ -433,6 +433,7 @@ void RollCallModel::ReflashUpdate(float /*fDelta*/) {
         RollCallClientData& client = *pClient;
         if (TimesOut(client, nNow)) {
             client.m_nState = ROLLCALL_STATE_ABSENT;
+            client.m_nAbsentSince = nNow;
             m_bDirty = true;
             if (!m_bMode) m_warning.OnTimedOut(client, nNow);
         }
@@ -464,12 +465,21 @@ bool RollCallModel::StartWarningSoundFor(int nState) {
     bool bWarns = false;
     for (const auto& pClient : m_vecClients) {
         RollCallClientData& client = *pClient;
-        if (client.m_nState != nState || client.blin <= 0) continue;
+        // An acknowledged member stays lost, but the teacher has heard of it.
+        if (client.m_nState != nState || client.blin <= 0 || m_missing.IsAcknowledged(client)) continue;
         bWarns = true;
         if (!IsPlayingMusic() && client.playWarning) PlayMusic(kWarningSound, true, true, true);
         client.playWarning = false;
     }
     return bWarns;
+}
+
+void RollCallModel::AcknowledgeMissing() {
+    m_missing.AcknowledgeAll();
+    const bool bStillWarns = std::any_of(m_vecClients.begin(), m_vecClients.end(), [this](const auto& pClient) {
+        return pClient->m_nState == ROLLCALL_STATE_ABSENT && pClient->blin > 0 && !m_missing.IsAcknowledged(*pClient);
+    });
+    if (!bStillWarns && IsPlayingMusic()) StopMusic();
 }
 
 // ---------------------------------------------------------------- the teacher's changes

@@ -61,6 +61,10 @@ protected:
         MenuItemSprite* pCell = Cell(pScreen, nId);
         return pCell ? pCell->getChildByTag(RollCallScene::kWarningIconTag) : nullptr;
     }
+    static bool MissingBannerShown(RollCallScene* pScreen) {
+        Node* pBanner = pScreen->GetMissingBanner();
+        return pBanner && pBanner->isVisible();
+    }
     static Node* QuietMark(RollCallScene* pScreen, int nId) {
         MenuItemSprite* pCell = Cell(pScreen, nId);
         return pCell ? pCell->getChildByTag(RollCallScene::kQuietMarkTag) : nullptr;
@@ -536,6 +540,7 @@ TEST_F(RollCallSceneTest, AMemberMarkedPresentByHandNoLongerWarns) {
 
 // With confirmed warnings: a member who times out first shows the quiet
 // mark, without icon or sound; the warning follows the confirmation time.
+// The banner of missing members names exactly the members whose icon shows.
 TEST_F(RollCallSceneTest, ConfirmedWarningsShowTheQuietMarkThenBlinkAndSound) {
     SwitchFeatures({"confirmed_warning"}, true);
     RollCallScene* pScreen = OpenTwoTimedOut();
@@ -546,6 +551,7 @@ TEST_F(RollCallSceneTest, ConfirmedWarningsShowTheQuietMarkThenBlinkAndSound) {
                                        Cell(pScreen, 101)->contentSize().height - 17));
     EXPECT_EQ(WarningIcon(pScreen, 101), nullptr);
     EXPECT_FALSE(IsPlayingMusic());
+    EXPECT_FALSE(MissingBannerShown(pScreen)) << "nobody warns yet";
 
     HearNear({2});  // heard again while quiet: present, and its confirmation is over
     Seconds(0.5);
@@ -561,6 +567,8 @@ TEST_F(RollCallSceneTest, ConfirmedWarningsShowTheQuietMarkThenBlinkAndSound) {
     EXPECT_TRUE(IsPlayingMusic());
     EXPECT_EQ(CountingPlayer::s_nWarningStarts, 1);
     EXPECT_EQ(WarningIcon(pScreen, 102), nullptr);
+    ASSERT_TRUE(MissingBannerShown(pScreen));
+    EXPECT_EQ(pScreen->GetMissingNames().size(), 1u) << "101 warns, 102 is only quiet";
 }
 
 TEST_F(RollCallSceneTest, InRollCallModeATimeoutNeverWarns) {
