@@ -114,13 +114,19 @@ protected:
 
     // ---- the settings
 
-    // The shipped settings file with these switches of its features section
-    // on or off: the screen reads them when it is made.
-    static void SwitchFeatures(std::initializer_list<const char*> keys, bool bOn) {
+    // The shipped settings file as the edit leaves it: the screen reads
+    // them when it is made.
+    static void LoadShippedSettings(const std::function<void(Json::Value&)>& edit) {
         Json::Value root;
         ASSERT_TRUE(JsonUtil::ParseText(testfiles::ReadText(QT_PROJECT_DIR "/config/settings.json").c_str(), root));
-        for (const char* pszKey : keys) root["features"][pszKey] = bOn;
+        edit(root);
         ASSERT_TRUE(Configuration::Share()->LoadText(JsonUtil::WriteCompact(root)));
+    }
+    // With these switches of its features section on or off.
+    static void SwitchFeatures(std::initializer_list<const char*> keys, bool bOn) {
+        LoadShippedSettings([&](Json::Value& root) {
+            for (const char* pszKey : keys) root["features"][pszKey] = bOn;
+        });
     }
     // Warnings at the timeout, as the screen gave them before confirmed warnings.
     static void WarnAtTheTimeout() { SwitchFeatures({"confirmed_warning"}, false); }
