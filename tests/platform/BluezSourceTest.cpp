@@ -10,8 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -226,6 +230,61 @@ TEST_F(BluezSource, AnAdapterSwitchedOnWhileScanningStartsDiscoveringThen) {
     EXPECT_EQ(mock->CallCount(strAdapter, "StartDiscovery"), 0) << "an adapter that is off is not asked";
     ASSERT_TRUE(mock->SetPowered(strAdapter, true));
     EXPECT_TRUE(Eventually([&] { return mock->CallCount(strAdapter, "StartDiscovery") == 1; }));
+}
+
+}  // namespace
+
+namespace {
+
+// A JVM of its own (the library loads once per process): the platform layer
+// asked twice for the Bluetooth and the network status with the settings
+// and options given; its standard output and error.
+struct Printed {
+    std::string strOut, strErr;
+};
+Printed AskInAFreshJvm(const std::string& strPlatformMembers, const std::string& strOptions) {
+    const std::string strDir = testjvm::TempDir() + "/fresh-jvm";
+    std::filesystem::create_directories(strDir);
+    std::ofstream(strDir + "/Probe.java") << R"(
+import com.vek.qortravel.MainActivity;
+public class Probe {
+    public static void main(String[] args) {
+        for (int i = 0; i < 2; i++) {
+            System.out.println("bluetooth " + MainActivity.callCheckBluetooth());
+            System.out.println("internet " + MainActivity.callGetInternetStatus());
+        }
+    }
+}
+)";
+    std::ofstream(strDir + "/settings.json")
+        << R"({"api_base_production": "http://127.0.0.1:9/api/api2/", "platform": {)" << strPlatformMembers << "}}";
+    const std::string strCommand = std::string(QT_JAVA) + " -cp " + QT_PLATFORM_JAR + ":" + QT_GSON_JAR +
+                                   " -Dqortravel.settings=" + strDir + "/settings.json " + strOptions + " " + strDir +
+                                   "/Probe.java >" + strDir + "/out 2>" + strDir + "/err";
+    EXPECT_EQ(std::system(strCommand.c_str()), 0) << strCommand;
+    auto read = [](const std::string& strPath) {
+        std::stringstream text;
+        text << std::ifstream(strPath).rdbuf();
+        return text.str();
+    };
+    return {read(strDir + "/out"), read(strDir + "/err")};
+}
+
+size_t Lines(const std::string& strText) { return size_t(std::count(strText.begin(), strText.end(), '\n')); }
+
+TEST(BluezFallback, WithoutTheLayersLinuxLibraryEverythingIsAsBeforeWithOneConsoleLine) {
+    Printed run = AskInAFreshJvm(R"("beacon_source": "bluez", "bluetooth_status": 1)",
+                             "-Dqortravel.platform_native=/nonexistent/libqortravel_platform_native.so");
+    EXPECT_EQ(run.strOut, "bluetooth 1\ninternet 2\nbluetooth 1\ninternet 2\n") << "the settings' status, the probe";
+    EXPECT_EQ(Lines(run.strErr), 1u) << run.strErr;
+    EXPECT_NE(run.strErr.find("qortravel_platform_native cannot be loaded"), std::string::npos) << run.strErr;
+}
+
+TEST(BluezFallback, AnUnknownBeaconSourceIsTheReplayWithOneConsoleLine) {
+    Printed run = AskInAFreshJvm(R"("beacon_source": "radio", "bluetooth_status": 1)", "");
+    EXPECT_EQ(run.strOut, "bluetooth 1\ninternet 2\nbluetooth 1\ninternet 2\n");
+    EXPECT_EQ(Lines(run.strErr), 1u) << run.strErr;
+    EXPECT_NE(run.strErr.find("beacon_source \"radio\""), std::string::npos) << run.strErr;
 }
 
 }  // namespace
