@@ -45,22 +45,12 @@ double WallSeconds() {
 }
 
 // The private bus with BlueZ and one adapter, hci0, on it.
-struct BluezOnPrivateBus {
+struct BluezOnPrivateBus : testbus::MockedService<BluezMock> {
     void Start() {
         std::string strError;
-        bus = testbus::PrivateBus::Start(strError);
-        ASSERT_TRUE(bus) << strError;
-        bus->BecomeSystemBus();
-        std::optional<BluezMock> started = BluezMock::Start(*bus, strError);
-        ASSERT_TRUE(started) << strError;
-        mock.emplace(*started);
+        ASSERT_TRUE(MockedService::Start(strError)) << strError;
         strAdapter = mock->AddAdapter("hci0");
         ASSERT_FALSE(strAdapter.empty());
-    }
-    void Stop() {
-        mock.reset();
-        bus.reset();
-        unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
     }
     std::string AddTag(int nMinor) {
         char szAddress[18];
@@ -69,8 +59,6 @@ struct BluezOnPrivateBus {
         return mock->AddDevice("hci0", szAddress);
     }
 
-    std::unique_ptr<testbus::PrivateBus> bus;
-    std::optional<BluezMock> mock;
     std::string strAdapter;
 };
 

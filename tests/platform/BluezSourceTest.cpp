@@ -52,21 +52,15 @@ protected:
     void SetUp() override {
         jvm = &PlatformJvm::Get();
         std::string strError;
-        bus = testbus::PrivateBus::Start(strError);
-        ASSERT_TRUE(bus) << strError;
-        bus->BecomeSystemBus();
-        std::optional<BluezMock> started = BluezMock::Start(*bus, strError);
-        ASSERT_TRUE(started) << strError;
-        mock.emplace(*started);
+        ASSERT_TRUE(bluez.Start(strError)) << strError;
+        mock = &*bluez.mock;
         jvm->WriteSettings("http://127.0.0.1:9/api/api2/", R"("beacon_source": "bluez")");
         jvm->ClearCallbacks();
     }
 
     void TearDown() override {
         if (jvm) jvm->CallVoid(kMain, "callCloseBeacons");
-        mock.reset();
-        bus.reset();
-        unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+        bluez.Stop();
         testjvm::ExpectNoJniWarning();
     }
 
@@ -89,8 +83,8 @@ protected:
     }
 
     PlatformJvm* jvm = nullptr;
-    std::unique_ptr<testbus::PrivateBus> bus;
-    std::optional<BluezMock> mock;
+    testbus::MockedService<BluezMock> bluez;
+    BluezMock* mock = nullptr;  // bluez's, once started
 };
 
 TEST_F(BluezSource, BluetoothStatusIsTheDefaultAdaptersAtEveryCheck) {
@@ -113,7 +107,7 @@ TEST_F(BluezSource, WithoutBluezOrWithAReplaySourceTheStatusIsWhatItWas) {
     jvm->WriteSettings("http://127.0.0.1:9/api/api2/", R"("beacon_source": "trace", "bluetooth_status": 1)");
     EXPECT_EQ(Status(), 1);
     jvm->WriteSettings("http://127.0.0.1:9/api/api2/", R"("beacon_source": "bluez")");
-    ASSERT_TRUE(bus->StopMock("org.bluez"));
+    ASSERT_TRUE(bluez.bus->StopMock("org.bluez"));
     EXPECT_EQ(Status(), 2) << "BlueZ not running: no Bluetooth";
     setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/qortravel-bus", 1);
     EXPECT_EQ(Status(), 2) << "no system bus at all";
@@ -127,7 +121,7 @@ TEST_F(BluezSource, ScanningRunsLowEnergyDiscoveryWithEveryAdvertisementUntilClo
     // The filter as the mock keeps it.
     sd_bus_error error = SD_BUS_ERROR_NULL;
     sd_bus_message* pReply = nullptr;
-    ASSERT_GE(sd_bus_get_property(bus->Client(), "org.bluez", strAdapter.c_str(), "org.bluez.Adapter1",
+    ASSERT_GE(sd_bus_get_property(bluez.bus->Client(), "org.bluez", strAdapter.c_str(), "org.bluez.Adapter1",
                                   "DiscoveryFilter", &error, &pReply, "a{sv}"),
               0)
         << (error.message ? error.message : "");

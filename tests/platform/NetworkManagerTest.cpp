@@ -77,17 +77,10 @@ protected:
         strOwn = OwnAddress();
         if (strOwn.empty()) GTEST_SKIP() << "this machine has no address off loopback to reach";
         std::string strError;
-        bus = testbus::PrivateBus::Start(strError);
-        ASSERT_TRUE(bus) << strError;
-        bus->BecomeSystemBus();
-        std::optional<NetworkManagerMock> started = NetworkManagerMock::Start(*bus, strError);
-        ASSERT_TRUE(started) << strError;
-        mock.emplace(*started);
+        ASSERT_TRUE(networkManager.Start(strError)) << strError;
     }
     void TearDown() override {
-        mock.reset();
-        bus.reset();
-        unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+        networkManager.Stop();
         testjvm::ExpectNoJniWarning();
     }
 
@@ -98,8 +91,7 @@ protected:
 
     PlatformJvm* jvm = nullptr;
     std::string strOwn;
-    std::unique_ptr<testbus::PrivateBus> bus;
-    std::optional<NetworkManagerMock> mock;
+    testbus::MockedService<NetworkManagerMock> networkManager;
 };
 
 TEST_F(NetworkCheck, NoNetworkAtAllIsNotReachableAndEveryOtherStateAsksTheHost) {
@@ -113,25 +105,25 @@ TEST_F(NetworkCheck, NoNetworkAtAllIsNotReachableAndEveryOtherStateAsksTheHost) 
         {kConnectedLocal, kLimited, 1}, {kConnectedGlobal, kNone, 1}, {kConnecting, kNone, 1},
     };
     for (const Case& one : cases) {
-        ASSERT_TRUE(mock->SetState(one.nState));
-        ASSERT_TRUE(mock->SetConnectivity(one.nConnectivity));
+        ASSERT_TRUE(networkManager->SetState(one.nState));
+        ASSERT_TRUE(networkManager->SetConnectivity(one.nConnectivity));
         EXPECT_EQ(Status(api.Url()), one.nExpected) << "State " << one.nState << ", Connectivity " << one.nConnectivity;
     }
 }
 
 TEST_F(NetworkCheck, AnApiHostOnLoopbackIsAskedWhateverNetworkManagerSays) {
     Listener api("127.0.0.1");
-    ASSERT_TRUE(mock->SetState(kDisconnected));
+    ASSERT_TRUE(networkManager->SetState(kDisconnected));
     EXPECT_EQ(Status(api.Url()), 1);
 }
 
 TEST_F(NetworkCheck, NetworkManagerGoingAwayMidRunLeavesTheProbe) {
     Listener api(strOwn);
-    ASSERT_TRUE(mock->SetState(kDisconnected));
+    ASSERT_TRUE(networkManager->SetState(kDisconnected));
     EXPECT_EQ(Status(api.Url()), 2);
-    ASSERT_TRUE(bus->StopMock("org.freedesktop.NetworkManager"));
+    ASSERT_TRUE(networkManager.bus->StopMock("org.freedesktop.NetworkManager"));
     EXPECT_EQ(Status(api.Url()), 1);
-    bus.reset();  // and the whole bus with it
+    networkManager.bus.reset();  // and the whole bus with it
     EXPECT_EQ(Status(api.Url()), 1);
 }
 

@@ -24,6 +24,22 @@ def changed(conn, path, rssi, blocks):
 conn = self.connection
 )PY";
 
+// Sends the call and lets it go; a failure is printed with the mock's reason.
+bool Send(sd_bus* pClient, sd_bus_message* pCall, sd_bus_message** ppReply) {
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_message* pReply = nullptr;
+    int nResult = sd_bus_call(pClient, pCall, kLongCallUsec, &error, &pReply);
+    if (nResult < 0) {
+        std::fprintf(stderr, "mock call %s failed: %s\n", sd_bus_message_get_member(pCall),
+                     error.message ? error.message : "");
+    }
+    sd_bus_error_free(&error);
+    sd_bus_message_unref(pCall);
+    if (ppReply) *ppReply = pReply;
+    else sd_bus_message_unref(pReply);
+    return nResult >= 0;
+}
+
 bool CallMethod(sd_bus* pClient, const char* szService, const std::string& strPath, const char* szInterface,
                 const char* szMethod, sd_bus_message** ppReply, const char* szTypes, ...) {
     sd_bus_message* pCall = nullptr;
@@ -32,17 +48,27 @@ bool CallMethod(sd_bus* pClient, const char* szService, const std::string& strPa
     }
     va_list args;
     va_start(args, szTypes);
-    int nAppended = szTypes ? sd_bus_message_appendv(pCall, szTypes, args) : 0;
+    int nAppended = sd_bus_message_appendv(pCall, szTypes, args);
     va_end(args);
-    sd_bus_error error = SD_BUS_ERROR_NULL;
-    sd_bus_message* pReply = nullptr;
-    int nResult = nAppended < 0 ? nAppended : sd_bus_call(pClient, pCall, kLongCallUsec, &error, &pReply);
-    if (nResult < 0) std::fprintf(stderr, "mock call %s failed: %s\n", szMethod, error.message ? error.message : "");
-    sd_bus_error_free(&error);
-    sd_bus_message_unref(pCall);
-    if (ppReply) *ppReply = pReply;
-    else sd_bus_message_unref(pReply);
-    return nResult >= 0;
+    if (nAppended < 0) {
+        sd_bus_message_unref(pCall);
+        return false;
+    }
+    return Send(pClient, pCall, ppReply);
+}
+
+// An array of (key, bytes) structs: szStruct "(qay)" with szFields "qay", and the like.
+template <typename Key, typename AppendKey>
+void AppendKeyedBytes(sd_bus_message* pCall, const char* szStruct, const char* szFields,
+                      const std::vector<std::pair<Key, std::vector<uint8_t>>>& entries, AppendKey appendKey) {
+    sd_bus_message_open_container(pCall, 'a', szStruct);
+    for (const auto& [key, bytes] : entries) {
+        sd_bus_message_open_container(pCall, 'r', szFields);
+        appendKey(key);
+        sd_bus_message_append_array(pCall, 'y', bytes.data(), bytes.size());
+        sd_bus_message_close_container(pCall);
+    }
+    sd_bus_message_close_container(pCall);
 }
 
 std::string ReadPath(sd_bus_message* pReply) {
@@ -146,20 +172,9 @@ bool BluezMock::Advertise(const std::string& strDevicePath, int nRssi,
         return false;
     }
     sd_bus_message_append(pCall, "onb", strDevicePath.c_str(), int16_t(nRssi), int(manufacturerData.has_value()));
-    sd_bus_message_open_container(pCall, 'a', "(qay)");
-    for (const ManufacturerBlock& block : manufacturerData.value_or(std::vector<ManufacturerBlock>{})) {
-        sd_bus_message_open_container(pCall, 'r', "qay");
-        sd_bus_message_append(pCall, "q", block.first);
-        sd_bus_message_append_array(pCall, 'y', block.second.data(), block.second.size());
-        sd_bus_message_close_container(pCall);
-    }
-    sd_bus_message_close_container(pCall);
-    sd_bus_error error = SD_BUS_ERROR_NULL;
-    int nResult = sd_bus_call(m_pClient, pCall, kLongCallUsec, &error, nullptr);
-    if (nResult < 0) std::fprintf(stderr, "advertising failed: %s\n", error.message ? error.message : "");
-    sd_bus_error_free(&error);
-    sd_bus_message_unref(pCall);
-    return nResult >= 0;
+    AppendKeyedBytes(pCall, "(qay)", "qay", manufacturerData.value_or(std::vector<ManufacturerBlock>{}),
+                     [&](uint16_t nCompany) { sd_bus_message_append(pCall, "q", nCompany); });
+    return Send(m_pClient, pCall, nullptr);
 }
 
 bool BluezMock::Burst(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& vecApple, unsigned nRounds) {
@@ -167,21 +182,10 @@ bool BluezMock::Burst(const std::vector<std::pair<std::string, std::vector<uint8
     if (sd_bus_message_new_method_call(m_pClient, &pCall, "org.bluez", "/", kBluezMockInterface, "Burst") < 0) {
         return false;
     }
-    sd_bus_message_open_container(pCall, 'a', "(oay)");
-    for (const auto& [strPath, bytes] : vecApple) {
-        sd_bus_message_open_container(pCall, 'r', "oay");
-        sd_bus_message_append(pCall, "o", strPath.c_str());
-        sd_bus_message_append_array(pCall, 'y', bytes.data(), bytes.size());
-        sd_bus_message_close_container(pCall);
-    }
-    sd_bus_message_close_container(pCall);
+    AppendKeyedBytes(pCall, "(oay)", "oay", vecApple,
+                     [&](const std::string& strPath) { sd_bus_message_append(pCall, "o", strPath.c_str()); });
     sd_bus_message_append(pCall, "u", nRounds);
-    sd_bus_error error = SD_BUS_ERROR_NULL;
-    int nResult = sd_bus_call(m_pClient, pCall, kLongCallUsec, &error, nullptr);
-    if (nResult < 0) std::fprintf(stderr, "burst failed: %s\n", error.message ? error.message : "");
-    sd_bus_error_free(&error);
-    sd_bus_message_unref(pCall);
-    return nResult >= 0;
+    return Send(m_pClient, pCall, nullptr);
 }
 
 int BluezMock::CallCount(const std::string& strAdapterPath, const std::string& strMethod) {

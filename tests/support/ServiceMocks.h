@@ -3,7 +3,10 @@
 // (networkmanager). Each call waits for the mock's answer; false when it failed.
 #pragma once
 
+#include <stdlib.h>
+
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -59,6 +62,28 @@ public:
 private:
     explicit NetworkManagerMock(sd_bus* pClient) : m_pClient(pClient) {}
     sd_bus* m_pClient;
+};
+
+// A private bus standing in for the system bus, with one mock on it; Stop
+// gives the process its system bus back.
+template <typename Mock>
+struct MockedService {
+    bool Start(std::string& strError) {
+        bus = PrivateBus::Start(strError);
+        if (!bus) return false;
+        bus->BecomeSystemBus();
+        mock = Mock::Start(*bus, strError);
+        return mock.has_value();
+    }
+    void Stop() {
+        mock.reset();
+        bus.reset();
+        unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    }
+    Mock* operator->() { return &*mock; }
+
+    std::unique_ptr<PrivateBus> bus;
+    std::optional<Mock> mock;
 };
 
 }  // namespace testbus
