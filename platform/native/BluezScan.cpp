@@ -26,6 +26,9 @@ constexpr const char* kRemovedRule =
 constexpr const char* kChangedRule =
     "type='signal',sender='org.bluez',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',"
     "path_namespace='/org/bluez'";
+constexpr const char* kOwnerRule =
+    "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',interface='org.freedesktop.DBus',"
+    "member='NameOwnerChanged',arg0='org.bluez'";
 
 uint64_t MonotonicUsec() {
     timespec now{};
@@ -54,16 +57,24 @@ BluezScan::~BluezScan() {
 
 // The signals first, then what exists: nothing that happens in between is missed.
 bool BluezScan::Follow() {
-    for (const char* szRule : {kAddedRule, kRemovedRule, kChangedRule}) {
+    const std::pair<const char*, sd_bus_message_handler_t> rules[] = {
+        {kAddedRule, &BluezScan::OnInterfacesAdded},
+        {kRemovedRule, &BluezScan::OnInterfacesRemoved},
+        {kChangedRule, &BluezScan::OnPropertiesChanged},
+        {kOwnerRule, &BluezScan::OnOwnerChanged},
+    };
+    for (const auto& [szRule, handler] : rules) {
         sd_bus_slot* pSlot = nullptr;
-        sd_bus_message_handler_t handler = szRule == kAddedRule     ? &BluezScan::OnInterfacesAdded
-                                           : szRule == kRemovedRule ? &BluezScan::OnInterfacesRemoved
-                                                                    : &BluezScan::OnPropertiesChanged;
         if (sd_bus_add_match(m_bus.get(), &pSlot, szRule, handler, this) < 0) return false;
         m_slots.emplace_back(pSlot);
     }
+    LookAround();
+    return true;
+}
+
+void BluezScan::LookAround() {
     DefaultAdapter adapter = FindDefaultAdapter(m_bus.get());
-    if (adapter.strPath.empty()) return true;
+    if (adapter.strPath.empty()) return;
     m_strAdapter = adapter.strPath;
     // The devices BlueZ already knows: their identities, so a later reading
     // of signal strength alone is understood. What they last heard is old
@@ -79,7 +90,13 @@ bool BluezScan::Follow() {
     TakeAdapter(adapter.strPath, adapter.bPowered);
     if (m_bWantDiscovery) StartDiscovery();
     m_bWantDiscovery = false;
-    return true;
+}
+
+void BluezScan::Forget() {
+    m_strAdapter.clear();
+    m_bPowered = false;
+    m_bDiscovering = false;
+    m_devices.clear();
 }
 
 // Discovery starts from Pump, not inside a handler: its calls wait for their replies.
@@ -153,12 +170,8 @@ int BluezScan::OnInterfacesRemoved(sd_bus_message* pMessage, void* pSelf, sd_bus
     const char* szInterface = nullptr;
     while (sd_bus_message_read(pMessage, "s", &szInterface) > 0) {
         if (std::strcmp(szInterface, kDeviceInterface) == 0) scan.m_devices.erase(strPath);
-        if (std::strcmp(szInterface, kAdapterInterface) == 0 && strPath == scan.m_strAdapter) {
-            // Gone with its discovery; one that comes back is taken afresh.
-            scan.m_strAdapter.clear();
-            scan.m_bDiscovering = false;
-            scan.m_devices.clear();
-        }
+        // Gone with its discovery; one that comes back is taken afresh.
+        if (std::strcmp(szInterface, kAdapterInterface) == 0 && strPath == scan.m_strAdapter) scan.Forget();
     }
     return 0;
 }
@@ -182,6 +195,19 @@ int BluezScan::OnPropertiesChanged(sd_bus_message* pMessage, void* pSelf, sd_bus
     return 0;
 }
 
+// bluetoothd ended (or crashed, without removing its objects) or started:
+// what the old one said is void, and a new one is looked at afresh.
+int BluezScan::OnOwnerChanged(sd_bus_message* pMessage, void* pSelf, sd_bus_error*) {
+    BluezScan& scan = *static_cast<BluezScan*>(pSelf);
+    const char* szName = nullptr;
+    const char* szOld = nullptr;
+    const char* szNew = nullptr;
+    if (sd_bus_message_read(pMessage, "sss", &szName, &szOld, &szNew) < 0) return 0;
+    scan.Forget();
+    scan.m_bWantLookAround = szNew && *szNew;
+    return 0;
+}
+
 bool BluezScan::Pump(int nTimeoutMs, std::vector<BeaconReading>& readings) {
     m_pReadings = &readings;
     const size_t nBefore = readings.size();
@@ -192,6 +218,10 @@ bool BluezScan::Pump(int nTimeoutMs, std::vector<BeaconReading>& readings) {
         if (nProcessed < 0) {
             bOpen = false;
             break;
+        }
+        if (m_bWantLookAround) {
+            m_bWantLookAround = false;
+            LookAround();
         }
         if (m_bWantDiscovery) {
             m_bWantDiscovery = false;

@@ -26,7 +26,8 @@ class BluezScan {
 public:
     // Connects to the system bus, follows BlueZ's signals and starts
     // discovery on the default adapter when it is on; an adapter that comes
-    // or is switched on later is taken then. Null without a system bus.
+    // or is switched on later, or a bluetoothd that starts again, is taken
+    // then. Null without a system bus.
     static std::unique_ptr<BluezScan> Open();
     // Stops the discovery it started and closes the connection.
     ~BluezScan();
@@ -50,6 +51,8 @@ private:
 
     BluezScan(Bus bus, int nWakeFd);
     bool Follow();
+    void LookAround();
+    void Forget();
     void TakeAdapter(const std::string& strPath, bool bPowered);
     void StartDiscovery();
     void StopDiscovery();
@@ -60,6 +63,7 @@ private:
     static int OnInterfacesAdded(sd_bus_message* pMessage, void* pSelf, sd_bus_error*);
     static int OnInterfacesRemoved(sd_bus_message* pMessage, void* pSelf, sd_bus_error*);
     static int OnPropertiesChanged(sd_bus_message* pMessage, void* pSelf, sd_bus_error*);
+    static int OnOwnerChanged(sd_bus_message* pMessage, void* pSelf, sd_bus_error*);
 
     Bus m_bus;
     int m_nWakeFd;
@@ -67,7 +71,9 @@ private:
     std::string m_strAdapter;  // empty: no adapter yet
     bool m_bPowered = false;
     bool m_bDiscovering = false;
-    bool m_bWantDiscovery = false;  // to start once the handler returned
+    // What a handler leaves for Pump, as its calls wait for their replies.
+    bool m_bWantDiscovery = false;
+    bool m_bWantLookAround = false;
     std::unordered_map<std::string, Device> m_devices;
     std::vector<BeaconReading>* m_pReadings = nullptr;  // during Pump
 };

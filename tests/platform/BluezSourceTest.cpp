@@ -226,6 +226,23 @@ TEST_F(BluezSource, AnAdapterSwitchedOnWhileScanningStartsDiscoveringThen) {
     EXPECT_TRUE(Eventually([&] { return mock->CallCount(strAdapter, "StartDiscovery") == 1; }));
 }
 
+TEST_F(BluezSource, ABluetoothServiceThatStartsAgainIsHeardAgain) {
+    const std::string strAdapter = mock->AddAdapter("hci0");
+    OpenScanning(strAdapter);
+    std::string strError;
+    ASSERT_TRUE(bluez.bus->StopMock("org.bluez"));
+    std::optional<BluezMock> again = BluezMock::Start(*bluez.bus, strError);
+    ASSERT_TRUE(again) << strError;
+    mock = &*again;
+    const std::string strNewAdapter = mock->AddAdapter("hci0");
+    EXPECT_TRUE(Eventually([&] { return mock->CallCount(strNewAdapter, "StartDiscovery") == 1; }));
+    const std::string strDevice = mock->AddDevice("hci0", "C3:00:00:00:03:01");
+    ASSERT_TRUE(mock->Advertise(strDevice, -60, Apple(3)));
+    EXPECT_TRUE(Eventually([&] { return !jvm->Callbacks().empty(); }));
+    jvm->CallVoid(kMain, "callCloseBeacons");
+    EXPECT_EQ(mock->CallCount(strNewAdapter, "StopDiscovery"), 1);
+}
+
 }  // namespace
 
 namespace {

@@ -78,6 +78,7 @@ public final class BluezScanner {
 
     private static void hear(Run run, DistanceClassifier classifier, Consumer<String> report) {
         long opened = System.nanoTime();
+        // Called from inside the pump; the report's own failures stay in Callbacks.
         Bluez.Readings sink = (beacon, rssi, measuredPower) -> {
             if (run.stopping) return;
             double seconds = (System.nanoTime() - opened) / 1e9;
