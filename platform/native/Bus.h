@@ -30,23 +30,16 @@ constexpr uint64_t kCallTimeoutUsec = 2'000'000;
 Bus OpenSystemBus();
 
 // A method call that never starts the service: a machine without it answers
-// at once that it is not there. Null on any error, the reply otherwise.
-Message Call(sd_bus* pBus, const char* szService, const char* szPath, const char* szInterface,
-             const char* szMethod);
-// The same with arguments appended by `append` (sd_bus_message_append's form).
-template <typename... Args>
-Message CallWith(sd_bus* pBus, const char* szService, const char* szPath, const char* szInterface,
-                 const char* szMethod, const char* szTypes, Args... args);
-
-// Moves past the variant at the read position when its contents are not
-// `szContents`, or enters it: true when it was entered (the caller exits).
-bool EnterVariantOf(sd_bus_message* pMessage, const char* szContents);
-
-// Implementation of the template above.
+// at once that it is not there.
 Message NewCall(sd_bus* pBus, const char* szService, const char* szPath, const char* szInterface,
                 const char* szMethod);
+// Sends it and waits at most kCallTimeoutUsec: the reply, or null on any error.
 Message Send(sd_bus* pBus, Message call);
 
+// The two together, without arguments or with arguments appended by
+// sd_bus_message_append's types and values.
+Message Call(sd_bus* pBus, const char* szService, const char* szPath, const char* szInterface,
+             const char* szMethod);
 template <typename... Args>
 Message CallWith(sd_bus* pBus, const char* szService, const char* szPath, const char* szInterface,
                  const char* szMethod, const char* szTypes, Args... args) {
@@ -54,5 +47,9 @@ Message CallWith(sd_bus* pBus, const char* szService, const char* szPath, const 
     if (!call || sd_bus_message_append(call.get(), szTypes, args...) < 0) return nullptr;
     return Send(pBus, std::move(call));
 }
+
+// Moves past the variant at the read position when its contents are not
+// `szContents`, or enters it: true when it was entered (the caller exits).
+bool EnterVariantOf(sd_bus_message* pMessage, const char* szContents);
 
 }  // namespace platformnative
