@@ -27,9 +27,14 @@ enum {
     SECRET_UNAVAILABLE = 3
 };
 
+/*
+ * The item is found by its two attributes alone: GNOME Keyring does not match
+ * the schema's name against the items of a locked collection, and a locked
+ * item must be told from a missing one.
+ */
 static const SecretSchema KEY_STORE_SCHEMA = {
     .name = "com.vek.qortravel.KeyStore",
-    .flags = SECRET_SCHEMA_NONE,
+    .flags = SECRET_SCHEMA_DONT_MATCH_NAME,
     .attributes = {
         {"application", SECRET_SCHEMA_ATTRIBUTE_STRING},
         {"data-directory", SECRET_SCHEMA_ATTRIBUTE_STRING},
@@ -138,7 +143,7 @@ JNIEXPORT jint JNICALL Java_com_vek_qortravel_desktop_SecretService_nativeLookup
 static jint default_collection_status(SecretService *service) {
     SecretCollection *collection = secret_collection_for_alias_sync(
         service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, NULL, NULL);
-    if (!collection) return SECRET_UNAVAILABLE;
+    if (!collection) return SECRET_NOT_FOUND;  /* nowhere to keep an item */
     jint status = secret_collection_get_locked(collection) ? SECRET_LOCKED : SECRET_FOUND;
     g_object_unref(collection);
     return status;

@@ -308,7 +308,7 @@ class Chain:
             self.controls = Controls(server.port)
             settings = os.path.join(self.folder, "settings.json")
             run_app.write_settings(settings, server.port, self.folder)
-            self.environment = run_app.environment_for(settings, server.port)
+            self.environment = run_app.without_session_bus(run_app.environment_for(settings, server.port), self.folder)
             self.db_path = os.path.join(self.folder, "app", "UserData.db")
             while len(self.kills) < self.kills_wanted and not self.problems:
                 self.play_round(with_kill=True)

@@ -215,11 +215,26 @@ public final class SecretStore {
                     + "; the saved password is unavailable until it is back");
             return null;
         }
-        if (found.status == SecretService.Status.NOT_FOUND) {
-            char[] moved = intoService(storeExists, marker, file, beside);
-            if (moved != null) return moved;
+        SecretService.Status why = found.status;
+        if (why == SecretService.Status.NOT_FOUND) {
+            // An earlier installation's secret (its file here, else the one beside the store), or a
+            // fresh one for a new store; a store whose secret is lost is left to the file's path.
+            Path old = Files.exists(file) ? file : Files.exists(beside) ? beside : null;
+            if (old != null || !storeExists) {
+                byte[] secret = old != null ? trimmed(Files.readAllBytes(old)) : freshSecret();
+                try {
+                    why = storeAndReadBack(secret);
+                    if (why == SecretService.Status.FOUND) {
+                        DataFiles.readOrCreate(marker, MARKER_TEXT);
+                        if (old != null) Files.delete(old);
+                        return chars(secret);
+                    }
+                } finally {
+                    Arrays.fill(secret, (byte) 0);
+                }
+            }
         }
-        warnOnce("key store: no Secret Service to keep its password (" + whyNot(found.status)
+        warnOnce("key store: no Secret Service to keep its password (" + whyNot(why)
                 + "); it is kept in " + file + " and is only as safe as that file");
         return fromFile(file, beside);
     }
@@ -236,29 +251,15 @@ public final class SecretStore {
         }
     }
 
-    /**
-     * The secret of an earlier installation (its file in the configuration directory, else the one
-     * beside the store), or a fresh one for a new store, made an item of the Secret Service. The
-     * old file goes only once the item reads back; null when the service did not take it.
-     */
-    private char[] intoService(boolean storeExists, Path marker, Path file, Path beside) throws IOException {
-        Path old = Files.exists(file) ? file : Files.exists(beside) ? beside : null;
-        if (old == null && storeExists) return null;  // its password is lost; the file path reports it
-        byte[] secret = old != null ? trimmed(Files.readAllBytes(old)) : freshSecret();
-        try {
-            if (secret.length == 0 || SecretService.store(dataDirectory, secret) != SecretService.Status.FOUND) {
-                return null;
-            }
-            SecretService.Lookup back = SecretService.lookup(dataDirectory);
-            boolean readsBack = back.status == SecretService.Status.FOUND && Arrays.equals(back.secret, secret);
-            if (back.secret != null) Arrays.fill(back.secret, (byte) 0);
-            if (!readsBack) return null;
-            DataFiles.readOrCreate(marker, MARKER_TEXT);
-            if (old != null) Files.delete(old);
-            return chars(secret);
-        } finally {
-            Arrays.fill(secret, (byte) 0);
-        }
+    /** FOUND once the secret is an item of the service that reads back the same; else why not. */
+    private SecretService.Status storeAndReadBack(byte[] secret) {
+        if (secret.length == 0) return SecretService.Status.NOT_FOUND;
+        SecretService.Status stored = SecretService.store(dataDirectory, secret);
+        if (stored != SecretService.Status.FOUND) return stored;
+        SecretService.Lookup back = SecretService.lookup(dataDirectory);
+        boolean same = back.status == SecretService.Status.FOUND && Arrays.equals(back.secret, secret);
+        if (back.secret != null) Arrays.fill(back.secret, (byte) 0);
+        return same ? SecretService.Status.FOUND : SecretService.Status.NOT_FOUND;
     }
 
     private char[] fromFile(Path file, Path beside) throws IOException {
@@ -306,7 +307,7 @@ public final class SecretStore {
     private static String whyNot(SecretService.Status status) {
         switch (status) {
             case LOCKED: return "it is locked";
-            case NOT_FOUND: return "it did not take the item";
+            case NOT_FOUND: return "it did not keep the item";
             default: return "none is running";
         }
     }
