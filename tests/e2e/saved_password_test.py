@@ -22,13 +22,13 @@ XDG_RUNTIME_DIR inside the test's folder, so its "login" collection, the
 default one, is a file there. Every wait has a deadline.
 """
 import glob
-import importlib.machinery
-import importlib.util
 import os
 import shutil
 import subprocess
 import sys
 import time
+
+import run_app_module
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DAEMON_START_SECONDS = 10
@@ -66,17 +66,7 @@ expect screen MainScene within 90
 """
 
 
-def load_run_app():
-    """The runner's stand-in, settings and launcher, reused as they are."""
-    path = os.path.join(ROOT, "scripts", "run-app")
-    loader = importlib.machinery.SourceFileLoader("run_app", path)
-    spec = importlib.util.spec_from_loader("run_app", loader)
-    module = importlib.util.module_from_spec(spec)
-    loader.exec_module(module)
-    return module
-
-
-run_app = load_run_app()
+run_app = run_app_module.load()
 
 
 class Failure(Exception):

@@ -130,6 +130,14 @@ public:
         return strAnswer.rfind("= qtks1:", 0) == 0 ? strAnswer.substr(2) : std::string();
     }
 
+    // A start that reads the saved password back from its protected text.
+    Start Unprotects(const std::string& strProtected, const std::string& strBusAddress,
+                     const std::string& strPlatformJar = QT_PLATFORM_JAR) {
+        Start start = Run({"unprotect:" + strProtected}, strBusAddress, strPlatformJar);
+        EXPECT_EQ(start.Answer(0), std::string("= ") + kPassword);
+        return start;
+    }
+
     // The configuration folder's files of the key store with that ending.
     std::vector<fs::path> ConfigFiles(const std::string& strExtension) const {
         std::vector<fs::path> vecFiles;
@@ -168,9 +176,7 @@ TEST_F(SecretServiceStore, TheSecretIsAnItemOfTheServiceAndOpensTheStoreAfterARe
     EXPECT_EQ(Mode(Markers()[0]), 0600);
     EXPECT_EQ(ServiceItem().size(), 44u) << "32 random bytes in Base64, found by the application and the folder";
 
-    const Start again = Run({"unprotect:" + strProtected}, Bus());
-    EXPECT_EQ(again.Answer(0), std::string("= ") + kPassword);
-    EXPECT_TRUE(again.vecConsole.empty());
+    EXPECT_TRUE(Unprotects(strProtected, Bus()).vecConsole.empty());
 }
 
 // Where no Secret Service keeps it, the secret is an owner-only file of the
@@ -228,8 +234,7 @@ TEST_F(SecretServiceStore, WithoutAServiceTheSecretIsAFileOfTheConfigurationFold
         EXPECT_TRUE(Markers().empty());
         EXPECT_FALSE(fs::exists(Data() / "keystore.secret")) << "not beside the store";
 
-        const Start again = Run({"unprotect:" + strProtected}, strBus, strJar);
-        EXPECT_EQ(again.Answer(0), std::string("= ") + kPassword);
+        Unprotects(strProtected, strBus, strJar);
     }
 }
 
@@ -281,9 +286,7 @@ TEST_F(SecretServiceStore, ASecretInAServiceOutOfReachIsNeverReplaced) {
         EXPECT_EQ(ReadAll(Data() / "keystore.p12"), strStore);
 
         StartKeyring(true);
-        const Start back = Run({"unprotect:" + strProtected}, Bus());
-        EXPECT_EQ(back.Answer(0), std::string("= ") + kPassword);
-        EXPECT_TRUE(back.vecConsole.empty());
+        EXPECT_TRUE(Unprotects(strProtected, Bus()).vecConsole.empty()) << "the same secret, found again";
     }
 }
 
@@ -313,8 +316,7 @@ TEST_F(SecretServiceStore, AnEarlierInstallationsSecretMovesIntoTheService) {
 
         StartKeyring(true);
         if (!c.bUnlocked) StartKeyring(false);
-        const Start moved = Run({"unprotect:" + strProtected}, Bus());
-        EXPECT_EQ(moved.Answer(0), std::string("= ") + kPassword);
+        const Start moved = Unprotects(strProtected, Bus());
         if (c.bUnlocked) {
             EXPECT_TRUE(moved.vecConsole.empty());
             EXPECT_FALSE(fs::exists(old)) << "gone once the item read back";
@@ -326,8 +328,7 @@ TEST_F(SecretServiceStore, AnEarlierInstallationsSecretMovesIntoTheService) {
             EXPECT_EQ(ReadAll(SecretFiles().at(0)), strSecret) << "kept where the service cannot take it";
             EXPECT_TRUE(Markers().empty());
         }
-        const Start again = Run({"unprotect:" + strProtected}, Bus());
-        EXPECT_EQ(again.Answer(0), std::string("= ") + kPassword);
+        Unprotects(strProtected, Bus());
     }
 }
 
