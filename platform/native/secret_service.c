@@ -1,7 +1,7 @@
 /*
  * The key store's secret as an item of the desktop's Secret Service
  * (org.freedesktop.secrets: GNOME Keyring, KWallet, KeePassXC), through
- * libsecret, for desktop/SecretService.
+ * libsecret, for desktop/linux/SecretService.
  *
  * Every call opens the service anew and lets it go again, so a service that
  * came back after a restart is found, and nothing keeps the process's
@@ -19,7 +19,7 @@
 
 #include <string.h>
 
-/* The answers, as desktop/SecretService names them. */
+/* The answers, as desktop/linux/SecretService names them. */
 enum {
     SECRET_FOUND = 0,
     SECRET_NOT_FOUND = 1,
@@ -119,7 +119,7 @@ static jint read_items(JNIEnv *env, GList *items, jobjectArray secret) {
     return status;
 }
 
-JNIEXPORT jint JNICALL Java_com_vek_qortravel_desktop_SecretService_nativeLookup(
+JNIEXPORT jint JNICALL Java_com_vek_qortravel_desktop_linux_SecretService_nativeLookup(
     JNIEnv *env, jclass cls, jbyteArray application, jbyteArray directory, jobjectArray secret) {
     (void)cls;
     GHashTable *attributes = key_store_attributes(env, application, directory);
@@ -149,7 +149,7 @@ static jint default_collection_status(SecretService *service) {
     return status;
 }
 
-JNIEXPORT jint JNICALL Java_com_vek_qortravel_desktop_SecretService_nativeStore(
+JNIEXPORT jint JNICALL Java_com_vek_qortravel_desktop_linux_SecretService_nativeStore(
     JNIEnv *env, jclass cls, jbyteArray application, jbyteArray directory, jbyteArray label, jbyteArray secret) {
     (void)cls;
     GHashTable *attributes = key_store_attributes(env, application, directory);

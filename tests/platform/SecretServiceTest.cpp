@@ -186,7 +186,7 @@ TEST_F(SecretServiceStore, WithoutAServiceTheSecretIsAFileOfTheConfigurationFold
         const char* pszWhat;
         std::function<std::string(SecretServiceStore&)> prepare;  // the bus address the starts get
         const char* pszWhy;                                         // in the console line
-        bool bNativePart = true;
+        bool bJniLibrary = true;
     };
     const std::vector<Case> vecCases = {
         {"no session bus", [](SecretServiceStore& t) { return testbus::NoBusAddress(t.m_dir.string()); },
@@ -205,16 +205,16 @@ TEST_F(SecretServiceStore, WithoutAServiceTheSecretIsAFileOfTheConfigurationFold
              return t.Bus();
          },
          "it is locked"},
-        {"no native part of the platform layer", [](SecretServiceStore& t) { return t.Bus(); }, "none is running",
+        {"without the platform layer's JNI library", [](SecretServiceStore& t) { return t.Bus(); }, "none is running",
          false},
     };
     for (const Case& c : vecCases) {
         SCOPED_TRACE(c.pszWhat);
         TearDown();
         SetUp();
-        // Without the native part: platform.jar alone in a folder, and no library path.
+        // Without the JNI library: platform.jar alone in a folder, and no library path.
         std::string strJar = QT_PLATFORM_JAR;
-        if (!c.bNativePart) {
+        if (!c.bJniLibrary) {
             strJar = (m_dir / "platform.jar").string();
             fs::copy_file(QT_PLATFORM_JAR, strJar);
         }
@@ -222,11 +222,11 @@ TEST_F(SecretServiceStore, WithoutAServiceTheSecretIsAFileOfTheConfigurationFold
         const Start first = Run({std::string("protect:") + kPassword}, strBus, strJar);
         const std::string strProtected = Protected(first);
         ASSERT_FALSE(strProtected.empty()) << first.Answer(0);
-        const bool bNative = c.bNativePart;
+        const bool bNative = c.bJniLibrary;
         ASSERT_EQ(first.vecConsole.size(), bNative ? 1u : 2u);
         EXPECT_EQ(first.LinesWith(kFileLine), 1u) << first.vecConsole.back();
         EXPECT_EQ(first.LinesWith(c.pszWhy), 1u) << first.vecConsole.back();
-        EXPECT_EQ(first.LinesWith("native part of the platform layer is not loaded"), bNative ? 0u : 1u);
+        EXPECT_EQ(first.LinesWith("cannot be loaded"), bNative ? 0u : 1u);
 
         ASSERT_EQ(SecretFiles().size(), 1u);
         EXPECT_EQ(Mode(SecretFiles()[0]), 0600);

@@ -1,5 +1,6 @@
 package com.vek.qortravel.desktop;
 
+import com.vek.qortravel.desktop.linux.SecretService;
 import java.io.ByteArrayInputStream;
 import java.io.ByteArrayOutputStream;
 import java.io.IOException;

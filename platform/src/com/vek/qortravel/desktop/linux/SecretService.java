@@ -1,4 +1,4 @@
-package com.vek.qortravel.desktop;
+package com.vek.qortravel.desktop.linux;
 
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Path;
@@ -7,14 +7,14 @@ import java.nio.file.Path;
  * The key store's secret as one item of the desktop's Secret Service
  * (org.freedesktop.secrets on the session bus), found by two attributes: the
  * application and the data directory the key store belongs to. The work is
- * done by the native part over libsecret; without it every answer is
+ * done by the platform layer's JNI library over libsecret; without it every answer is
  * {@link Status#UNAVAILABLE}. Nothing here prompts the user to unlock.
  */
-final class SecretService {
-    static final String APPLICATION = "com.vek.qortravel";
+public final class SecretService {
+    public static final String APPLICATION = "com.vek.qortravel";
 
     /** The answers of the native part, in its numbering. */
-    enum Status {
+    public enum Status {
         FOUND, NOT_FOUND, LOCKED, UNAVAILABLE;
 
         static Status of(int code) {
@@ -24,9 +24,9 @@ final class SecretService {
     }
 
     /** A lookup's answer; the secret is set only when found, and the caller clears it after use. */
-    static final class Lookup {
-        final Status status;
-        final byte[] secret;
+    public static final class Lookup {
+        public final Status status;
+        public final byte[] secret;
 
         Lookup(Status status, byte[] secret) {
             this.status = status;
@@ -36,16 +36,16 @@ final class SecretService {
 
     private SecretService() {}
 
-    static Lookup lookup(Path dataDirectory) {
-        if (!NativePart.available()) return new Lookup(Status.UNAVAILABLE, null);
+    public static Lookup lookup(Path dataDirectory) {
+        if (!NativeLibrary.load()) return new Lookup(Status.UNAVAILABLE, null);
         byte[][] secret = new byte[1][];
         Status status = Status.of(nativeLookup(utf8(APPLICATION), utf8(key(dataDirectory)), secret));
         return new Lookup(status, status == Status.FOUND ? secret[0] : null);
     }
 
     /** FOUND when the item is stored (replacing one with the same attributes), else why not. */
-    static Status store(Path dataDirectory, byte[] secret) {
-        if (!NativePart.available()) return Status.UNAVAILABLE;
+    public static Status store(Path dataDirectory, byte[] secret) {
+        if (!NativeLibrary.load()) return Status.UNAVAILABLE;
         String label = "QorTravel key store (" + key(dataDirectory) + ")";
         return Status.of(nativeStore(utf8(APPLICATION), utf8(key(dataDirectory)), utf8(label), secret));
     }
