@@ -217,22 +217,16 @@ public final class SecretStore {
             return null;
         }
         SecretService.Status why = found.status;
-        if (why == SecretService.Status.NOT_FOUND) {
-            // An earlier installation's secret (its file here, else the one beside the store), or a
-            // fresh one for a new store; a store whose secret is lost is left to the file's path.
-            Path old = Files.exists(file) ? file : Files.exists(beside) ? beside : null;
-            if (old != null || !storeExists) {
-                byte[] secret = old != null ? trimmed(Files.readAllBytes(old)) : freshSecret();
-                try {
-                    why = storeAndReadBack(secret);
-                    if (why == SecretService.Status.FOUND) {
-                        DataFiles.readOrCreate(marker, MARKER_TEXT);
-                        if (old != null) Files.delete(old);
-                        return chars(secret);
-                    }
-                } finally {
-                    Arrays.fill(secret, (byte) 0);
-                }
+        // An earlier installation's secret (its file here, else the one beside the store), or a
+        // fresh one for a new store; a store whose secret is lost is left to the file's path.
+        Path old = Files.exists(file) ? file : Files.exists(beside) ? beside : null;
+        if (why == SecretService.Status.NOT_FOUND && (old != null || !storeExists)) {
+            byte[] secret = old != null ? trimmed(Files.readAllBytes(old)) : freshSecret();
+            try {
+                why = moveIntoService(secret, old, marker);
+                if (why == SecretService.Status.FOUND) return chars(secret);
+            } finally {
+                Arrays.fill(secret, (byte) 0);
             }
         }
         warnOnce("key store: no Secret Service to keep its password (" + whyNot(why)
@@ -252,15 +246,21 @@ public final class SecretStore {
         }
     }
 
-    /** FOUND once the secret is an item of the service that reads back the same; else why not. */
-    private SecretService.Status storeAndReadBack(byte[] secret) {
+    /**
+     * FOUND once the secret is an item of the service that reads back the same, the marker says so
+     * and the old file (when there is one) is gone; else why not, with the old file kept.
+     */
+    private SecretService.Status moveIntoService(byte[] secret, Path old, Path marker) throws IOException {
         if (secret.length == 0) return SecretService.Status.NOT_FOUND;
         SecretService.Status stored = SecretService.store(dataDirectory, secret);
         if (stored != SecretService.Status.FOUND) return stored;
         SecretService.Lookup back = SecretService.lookup(dataDirectory);
         boolean same = back.status == SecretService.Status.FOUND && Arrays.equals(back.secret, secret);
         if (back.secret != null) Arrays.fill(back.secret, (byte) 0);
-        return same ? SecretService.Status.FOUND : SecretService.Status.NOT_FOUND;
+        if (!same) return SecretService.Status.NOT_FOUND;
+        DataFiles.readOrCreate(marker, MARKER_TEXT);
+        if (old != null) Files.delete(old);
+        return SecretService.Status.FOUND;
     }
 
     private char[] fromFile(Path file, Path beside) throws IOException {
