@@ -37,6 +37,7 @@ constexpr const char* kKeyringPassword = "keyring-test-password";
 constexpr const char* kPassword = "s3cret P\xC3\xA4sswort";
 constexpr const char* kConsolePrefix = "[qortravel-platform] ";
 constexpr const char* kFileLine = "is only as safe as that file";
+constexpr const char* kJniWarning = "WARNING in native method";
 constexpr const char* kUnavailableLine = "the saved password is unavailable until it is back";
 
 std::string ReadAll(const fs::path& file) {
@@ -97,6 +98,7 @@ public:
     fs::path Data() const { return m_dir / "app"; }
     fs::path Config() const { return m_dir / "config"; }
     fs::path Settings() const { return m_dir / "settings.json"; }
+    fs::path Answers() const { return m_dir / "answers.txt"; }
     std::string Bus() const { return m_pBus->Address(); }
 
     // The keyring on the private bus; unlocked with the test's password, or locked.
@@ -110,17 +112,23 @@ public:
     // One start of the application with these requests ("protect:TEXT", "unprotect:TEXT").
     Start Run(const std::vector<std::string>& vecRequests, const std::string& strBusAddress,
               const std::string& strPlatformJar = QT_PLATFORM_JAR) {
-        std::vector<std::string> vecArgs = {QT_JAVA, "-Dqortravel.settings=" + Settings().string(), "-cp",
-                                            strPlatformJar + ":" + QT_GSON_JAR + ":" + QT_PROBE_JAR, "KeyStoreProbe"};
+        std::vector<std::string> vecArgs = {QT_JAVA, "-Xcheck:jni", "-Dqortravel.settings=" + Settings().string(),
+                                            "-cp", strPlatformJar + ":" + QT_GSON_JAR + ":" + QT_PROBE_JAR,
+                                            "KeyStoreProbe", Answers().string()};
         vecArgs.insert(vecArgs.end(), vecRequests.begin(), vecRequests.end());
         testbus::ChildProcess java(vecArgs, testbus::ChildEnvironment(Home().string(), strBusAddress));
         Start start;
         start.nStatus = java.Wait(60s);
-        start.vecAnswers = Lines(java.Output());
+        start.vecAnswers = Lines(ReadAll(Answers()));
+        fs::remove(Answers());
         for (const std::string& strLine : Lines(java.Errors())) {
             if (strLine.rfind(kConsolePrefix, 0) == 0) start.vecConsole.push_back(strLine);
         }
         EXPECT_EQ(start.nStatus, 0) << java.Errors();
+        // A misuse of JNI, as -Xcheck:jni reports it. The same check also notes that GLib's first
+        // connection sets SIGPIPE to be ignored in place of the JVM's handler, which ignores it too.
+        EXPECT_EQ(java.Errors().find(kJniWarning), std::string::npos) << java.Errors();
+        EXPECT_EQ(java.Output().find(kJniWarning), std::string::npos) << java.Output();
         return start;
     }
 

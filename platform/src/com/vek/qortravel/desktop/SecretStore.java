@@ -9,9 +9,11 @@ import java.nio.ByteBuffer;
 import java.nio.channels.FileChannel;
 import java.nio.channels.FileLock;
 import java.nio.charset.StandardCharsets;
+import java.nio.file.FileAlreadyExistsException;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.StandardOpenOption;
+import java.nio.file.attribute.PosixFilePermission;
 import java.nio.file.attribute.PosixFilePermissions;
 import java.security.GeneralSecurityException;
 import java.security.Key;
@@ -21,6 +23,7 @@ import java.security.SecureRandom;
 import java.util.Arrays;
 import java.util.Base64;
 import java.util.HexFormat;
+import java.util.Set;
 import javax.crypto.Cipher;
 import javax.crypto.KeyGenerator;
 import javax.crypto.SecretKey;
@@ -66,9 +69,10 @@ public final class SecretStore {
     private static final int TAG_BITS = 128;
     // Binds every ciphertext to this format, so one made for another purpose with the same key is refused.
     private static final byte[] ASSOCIATED = "qortravel secret v1".getBytes(StandardCharsets.US_ASCII);
-    private static final byte[] MARKER_TEXT =
-            "The key store's password is an item of the desktop's Secret Service.\n".getBytes(StandardCharsets.US_ASCII);
+    private static final byte[] MARKER_TEXT = "The key store's password is an item of the desktop's Secret Service.\n"
+            .getBytes(StandardCharsets.US_ASCII);
 
+    private static final Set<PosixFilePermission> OWNER_ONLY = PosixFilePermissions.fromString("rw-------");
     private static final SecureRandom RANDOM = new SecureRandom();
     // One finding of the secret at a time in this process; the lock file keeps other processes out.
     private static final Object FINDING = new Object();
@@ -330,8 +334,8 @@ public final class SecretStore {
         Path lock = configDirectory.resolve(installationName() + ".lock");
         if (!Files.exists(lock)) {
             try {
-                Files.createFile(lock, PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rw-------")));
-            } catch (java.nio.file.FileAlreadyExistsException raced) {
+                Files.createFile(lock, PosixFilePermissions.asFileAttribute(OWNER_ONLY));
+            } catch (FileAlreadyExistsException raced) {
                 // Another process made it first; either is the same lock.
             }
         }
