@@ -148,12 +148,14 @@ public final class MainActivity {
 
     /** The protected form of a secret ("qtks1:" + Base64), or null when the key store is not available. */
     public static String callProtectSecret(String plain) {
-        return SecretStore.protect(plain);
+        SecretStore store = SecretStore.ofSettings();
+        return store == null ? null : store.protect(plain);
     }
 
     /** The plain secret again, or null when the text cannot be decrypted or is not a protected text. */
     public static String callUnprotectSecret(String text) {
-        return SecretStore.unprotect(text);
+        SecretStore store = SecretStore.ofSettings();
+        return store == null ? null : store.unprotect(text);
     }
 
     // ---- Beacons ----

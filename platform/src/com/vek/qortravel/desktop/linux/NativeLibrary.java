@@ -33,7 +33,7 @@ public final class NativeLibrary {
             else System.loadLibrary(NAME);
             return true;
         } catch (UnsatisfiedLinkError | SecurityException e) {
-            PlatformLog.warn("Linux services (BlueZ, NetworkManager) not used: " + NAME + " cannot be loaded ("
+            PlatformLog.warn("Linux services (BlueZ, NetworkManager, Secret Service) not used: " + NAME + " cannot be loaded ("
                     + e.getMessage() + ")");
             return false;
         }
