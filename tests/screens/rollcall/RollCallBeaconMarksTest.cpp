@@ -24,18 +24,19 @@ using namespace engine;
 namespace rollui {
 namespace {
 
-// The shipped settings with every addition of the roll-call screen on or off.
-void SwitchFeatures(bool bOn) {
-    Json::Value root;
-    ASSERT_TRUE(JsonUtil::ParseText(testfiles::ReadText(QT_PROJECT_DIR "/config/settings.json").c_str(), root));
-    for (const char* pszKey : {"silent_scanner", "last_heard", "tag_check"}) root["features"][pszKey] = bOn;
-    ASSERT_TRUE(Configuration::Share()->LoadText(JsonUtil::WriteCompact(root)));
-}
-
 const char* OnOff(bool bOn) { return bOn ? "on" : "off"; }
 
 class RollCallBeaconMarksTest : public RollCallUiTest {
 protected:
+    // Every addition of the roll-call screen that tells of hearing, on or
+    // off; warnings at the timeout, since a confirmed one redraws the list
+    // when it comes, later than these tests look.
+    static void SwitchFeatures(bool bOn) {
+        LoadShippedSettings([bOn](Json::Value& root) {
+            for (const char* pszKey : {"silent_scanner", "last_heard", "tag_check"}) root["features"][pszKey] = bOn;
+            root["features"]["confirmed_warning"] = false;
+        });
+    }
     // Members 101 to 104 with beacons of minor 1 to 4, Bluetooth ready.
     RollCallScene* OpenFour(bool bMode, bool bFeatures) {
         SwitchFeatures(bFeatures);

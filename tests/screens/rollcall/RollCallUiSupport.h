@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/JsonUtil.h"
 #include "core/LocalizedString.h"
 #include "core/Music.h"
 #include "engine/audio/silent/SilentAudioPlayer.h"
@@ -29,6 +30,7 @@
 #include "net_support/StandInServer.h"
 #include "rollcall/RollCallTestSupport.h"
 #include "screens/rollcall/RollCallScene.h"
+#include "support/TestFiles.h"
 #include "support/UiTestSupport.h"
 
 namespace rollui {
@@ -109,6 +111,25 @@ protected:
         engine::Director::instance().reset();  // scenes go first, while everything they use is there
         m_pWorld.reset();
     }
+
+    // ---- the settings
+
+    // The shipped settings file as the edit leaves it: the screen reads
+    // them when it is made.
+    static void LoadShippedSettings(const std::function<void(Json::Value&)>& edit) {
+        Json::Value root;
+        ASSERT_TRUE(JsonUtil::ParseText(testfiles::ReadText(QT_PROJECT_DIR "/config/settings.json").c_str(), root));
+        edit(root);
+        ASSERT_TRUE(Configuration::Share()->LoadText(JsonUtil::WriteCompact(root)));
+    }
+    // With these switches of its features section on or off.
+    static void SwitchFeatures(std::initializer_list<const char*> keys, bool bOn) {
+        LoadShippedSettings([&](Json::Value& root) {
+            for (const char* pszKey : keys) root["features"][pszKey] = bOn;
+        });
+    }
+    // Warnings at the timeout, as the screen gave them before confirmed warnings.
+    static void WarnAtTheTimeout() { SwitchFeatures({"confirmed_warning"}, false); }
 
     // ---- the class
 
