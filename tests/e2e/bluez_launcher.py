@@ -21,6 +21,7 @@ import time
 
 import dbus
 
+import flow_text
 import private_bus
 import run_app_module
 from private_bus import Failure
@@ -34,31 +35,21 @@ NEAR_RSSI = -60
 ADVERTISE_EVERY = 0.05  # s, each tag
 MOCK = "org.freedesktop.DBus.Mock"
 
-LOGIN = """
-launch
-expect screen LoginScene within 15
-tap key text_account_name
-type "teacher01"
-return
-tap key text_account_password
-type "qor2024"
-return
-tap key btn_login
-expect screen MainScene within 90
+TO_THE_ROLL_CALL = flow_text.LOGIN + """
 tap key rollcall_btn1
 expect screen GroupScene
 tap "六甲 動物園校外教學"
 expect screen RollCallScene
 """
 
-ONE_WALKS_AWAY = LOGIN + """
+ONE_WALKS_AWAY = TO_THE_ROLL_CALL + """
 expect member "王小明" present within 30
 say "present"
 expect member "王小明" absent within 60
 wait 1
 """
 
-ENDED_FROM_OUTSIDE = LOGIN + """
+ENDED_FROM_OUTSIDE = TO_THE_ROLL_CALL + """
 say "scanning"
 wait 3000
 """

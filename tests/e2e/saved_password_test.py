@@ -27,6 +27,7 @@ import subprocess
 import sys
 import time
 
+import flow_text
 import private_bus
 import run_app_module
 from private_bus import Failure
@@ -36,18 +37,7 @@ FLOW_WALL_SECONDS = 300
 KEYRING = "org.freedesktop.secrets"
 UNAVAILABLE_LINE = "the saved password is unavailable until it is back"
 
-FIRST_START = """
-launch
-expect screen LoginScene within 15
-tap key text_account_name
-type "teacher01"
-return
-tap key text_account_password
-type "qor2024"
-return
-tap key btn_login
-expect screen MainScene within 90
-"""
+FIRST_START = flow_text.LOGIN
 
 # The remembered school login goes ahead without its password and is refused;
 # the panel then waits for the teacher with the name filled in.
