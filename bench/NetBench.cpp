@@ -19,6 +19,7 @@
 #include "core/Configuration.h"
 #include "core/LogUtil.h"
 #include "engine/fs/FileUtils.h"
+#include "engine/scene/Director.h"
 #include "net/xnPostUrl.h"
 #include "net_support/StandInServer.h"
 
@@ -164,6 +165,98 @@ void BM_LongestUpdateWhile5MBGzipArrive(benchmark::State& state) {
 BENCHMARK(BM_LongestUpdateWhile5MBGzipArrive)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->ArgNames({"frames", "budget"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+}  // namespace
+
+namespace {
+
+// The same replies in frames as the window's loop runs them: the queue's
+// step, the drawing (a busy wait of draw_us), the idle work until shortly
+// before the next frame is due, and the sleep to it. A frame is late when its
+// work (idle work included) ends after the frame's due time. "inflate":
+// 0 all at once when the reply is whole (no step budget), 1 a step's share in
+// each step (a loop that gives no idle time), 2 in the frames' idle time.
+struct FramedFigures {
+    double dTransfers = 0;
+    long long nFrames = 0;
+    long long nLateFrames = 0;
+    double dLongestOverrun = 0;  // how far the latest frame ran past its due time
+};
+
+void SpinFor(double dSeconds) {
+    const double dUntil = Seconds() + dSeconds;
+    while (Seconds() < dUntil) {
+    }
+}
+
+void TransferInFrames(xnPostUrl& queue, nettest::StandInServer& server, const std::string& strFault, bool bIdle,
+                      double dDraw, FramedFigures& figures) {
+    using SteadyClock = engine::IdleDeadline::SteadyClock;
+    const auto interval = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / 60));
+    server.SetFault(strFault);
+    const int nFinishedBefore = g_nFinished;
+    const double dAdded = Seconds();
+    queue.Add(XNPOST_FORM, server.Url("/echo/five"), "", XNPOST_COOKIES_NONE, "", OnFinished, OnFinished, nullptr);
+    queue.Start();
+    while (g_nFinished == nFinishedBefore) {
+        const SteadyClock::time_point frameStart = SteadyClock::now();
+        const SteadyClock::time_point due = frameStart + interval;
+        queue.Update();
+        SpinFor(dDraw);
+        if (bIdle) {
+            engine::IdleDeadline deadline = engine::IdleDeadline::beforeFrameDue(due);
+            engine::Director::instance().idleWork().run(deadline);
+        }
+        const SteadyClock::time_point workEnd = SteadyClock::now();
+        ++figures.nFrames;
+        if (workEnd > due) {
+            ++figures.nLateFrames;
+            figures.dLongestOverrun =
+                std::max(figures.dLongestOverrun, std::chrono::duration<double>(workEnd - due).count());
+        }
+        if (g_nFinished == nFinishedBefore) std::this_thread::sleep_until(due);
+    }
+    figures.dTransfers += Seconds() - dAdded;
+}
+
+void RunInFrames(benchmark::State& state, const std::string& strFault) {
+    nettest::StandInServer* pServer = NetReady();
+    if (!pServer) {
+        state.SkipWithError("the stand-in server did not start");
+        return;
+    }
+    const int64_t nInflate = state.range(0);
+    const double dDraw = static_cast<double>(state.range(1)) * 1e-6;
+    xnPostUrl queue;
+    if (nInflate == 0) queue.SetStepBudget(0, 0);
+    const bool bIdle = nInflate == 2;
+    FramedFigures warmup;
+    TransferInFrames(queue, *pServer, strFault, bIdle, dDraw, warmup);
+    FramedFigures timed;
+    for (auto _ : state) TransferInFrames(queue, *pServer, strFault, bIdle, dDraw, timed);
+    state.counters["transfer_ms"] = benchmark::Counter(timed.dTransfers * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["frames"] = benchmark::Counter(static_cast<double>(timed.nFrames), benchmark::Counter::kAvgIterations);
+    state.counters["late_frames"] = static_cast<double>(timed.nLateFrames);
+    state.counters["longest_overrun_us"] = timed.dLongestOverrun * 1e6;
+}
+
+void BM_5MBInFrames(benchmark::State& state) {
+    RunInFrames(state, R"({"path":"/echo/five","mode":"big","size":5242880})");
+}
+BENCHMARK(BM_5MBInFrames)
+    ->ArgsProduct({{0, 1, 2}, {0, 4000, 8000}})
+    ->ArgNames({"inflate", "draw_us"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+void BM_5MBGzipInFrames(benchmark::State& state) {
+    RunInFrames(state, R"({"path":"/echo/five","mode":"gzip_bomb","size":5242880})");
+}
+BENCHMARK(BM_5MBGzipInFrames)
+    ->ArgsProduct({{0, 1, 2}, {0, 4000, 8000}})
+    ->ArgNames({"inflate", "draw_us"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 
