@@ -2,7 +2,8 @@
 // nothing to do, during a transfer that trickles in, and the longest single
 // Update and the transfer's time while a 5 MB reply arrives over loopback,
 // plain or gzip-compressed, with the step budget and without (the main thread
-// must never wait on the network). Against the stand-in server, started on
+// must never wait on the network); then the same replies in frames paced as
+// the window's loop paces them, with the late frames counted. Against the stand-in server, started on
 // first use.
 
 #include <benchmark/benchmark.h>
@@ -41,8 +42,22 @@ nettest::StandInServer* NetReady() {
     return s_bReady ? &nettest::StandInServer::Http() : nullptr;
 }
 
+// The stand-in, or null with the benchmark marked as skipped.
+nettest::StandInServer* ServerFor(benchmark::State& state) {
+    nettest::StandInServer* pServer = NetReady();
+    if (!pServer) state.SkipWithError("the stand-in server did not start");
+    return pServer;
+}
+
 int g_nFinished = 0;
 void OnFinished(void*) { ++g_nFinished; }
+
+// Queues one request for the 5 MB reply the fault describes.
+void AddFive(xnPostUrl& queue, nettest::StandInServer& server, const std::string& strFault) {
+    server.SetFault(strFault);
+    queue.Add(XNPOST_FORM, server.Url("/echo/five"), "", XNPOST_COOKIES_NONE, "", OnFinished, OnFinished, nullptr);
+    queue.Start();
+}
 
 double Seconds() {
     using namespace std::chrono;
@@ -58,11 +73,8 @@ BENCHMARK(BM_QueueUpdateIdle);
 // A reply that trickles in (4 KiB every 5 ms): most frames find a little to
 // read, as on a slow mobile link.
 void BM_QueueUpdateDuringTransfer(benchmark::State& state) {
-    nettest::StandInServer* pServer = NetReady();
-    if (!pServer) {
-        state.SkipWithError("the stand-in server did not start");
-        return;
-    }
+    nettest::StandInServer* pServer = ServerFor(state);
+    if (!pServer) return;
     xnPostUrl queue;
     auto addTrickle = [&] {
         pServer->SetFault(R"({"path":"/echo/trickle","mode":"big","size":4000000,"chunk":4096,"pause":0.005})");
@@ -108,11 +120,9 @@ double ThreadCpuSeconds() {
 
 void TransferFive(xnPostUrl& queue, nettest::StandInServer& server, const std::string& strFault, bool bFrames,
                   FiveMegabytes& figures) {
-    server.SetFault(strFault);
-    int nFinishedBefore = g_nFinished;
+    const int nFinishedBefore = g_nFinished;
     const double dAdded = Seconds();
-    queue.Add(XNPOST_FORM, server.Url("/echo/five"), "", XNPOST_COOKIES_NONE, "", OnFinished, OnFinished, nullptr);
-    queue.Start();
+    AddFive(queue, server, strFault);
     while (g_nFinished == nFinishedBefore) {
         const double dStart = Seconds();
         const double dStartCpu = ThreadCpuSeconds();
@@ -126,11 +136,8 @@ void TransferFive(xnPostUrl& queue, nettest::StandInServer& server, const std::s
 }
 
 void RunFiveMegabytes(benchmark::State& state, const std::string& strFault) {
-    nettest::StandInServer* pServer = NetReady();
-    if (!pServer) {
-        state.SkipWithError("the stand-in server did not start");
-        return;
-    }
+    nettest::StandInServer* pServer = ServerFor(state);
+    if (!pServer) return;
     const bool bFrames = state.range(0) != 0;
     xnPostUrl queue;
     if (state.range(1) == 0) queue.SetStepBudget(0, 0);
@@ -168,10 +175,6 @@ BENCHMARK(BM_LongestUpdateWhile5MBGzipArrive)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 
-}  // namespace
-
-namespace {
-
 // The same replies in frames as the window's loop runs them: the queue's
 // step, the drawing (a busy wait of draw_us), the idle work until shortly
 // before the next frame is due, and the sleep to it. A frame is late when its
@@ -195,11 +198,9 @@ void TransferInFrames(xnPostUrl& queue, nettest::StandInServer& server, const st
                       double dDraw, FramedFigures& figures) {
     using SteadyClock = engine::IdleDeadline::SteadyClock;
     const auto interval = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(1.0 / 60));
-    server.SetFault(strFault);
     const int nFinishedBefore = g_nFinished;
     const double dAdded = Seconds();
-    queue.Add(XNPOST_FORM, server.Url("/echo/five"), "", XNPOST_COOKIES_NONE, "", OnFinished, OnFinished, nullptr);
-    queue.Start();
+    AddFive(queue, server, strFault);
     while (g_nFinished == nFinishedBefore) {
         const SteadyClock::time_point frameStart = SteadyClock::now();
         const SteadyClock::time_point due = frameStart + interval;
@@ -222,11 +223,8 @@ void TransferInFrames(xnPostUrl& queue, nettest::StandInServer& server, const st
 }
 
 void RunInFrames(benchmark::State& state, const std::string& strFault) {
-    nettest::StandInServer* pServer = NetReady();
-    if (!pServer) {
-        state.SkipWithError("the stand-in server did not start");
-        return;
-    }
+    nettest::StandInServer* pServer = ServerFor(state);
+    if (!pServer) return;
     const int64_t nInflate = state.range(0);
     const double dDraw = static_cast<double>(state.range(1)) * 1e-6;
     xnPostUrl queue;
@@ -242,22 +240,17 @@ void RunInFrames(benchmark::State& state, const std::string& strFault) {
     state.counters["longest_overrun_us"] = timed.dLongestOverrun * 1e6;
 }
 
-void BM_5MBInFrames(benchmark::State& state) {
-    RunInFrames(state, R"({"path":"/echo/five","mode":"big","size":5242880})");
+// Arguments of both replies' runs.
+void FramedArgs(benchmark::internal::Benchmark* pBenchmark) {
+    pBenchmark->ArgsProduct({{0, 1, 2}, {0, 4000, 8000}})
+        ->ArgNames({"inflate", "draw_us"})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10);
 }
-BENCHMARK(BM_5MBInFrames)
-    ->ArgsProduct({{0, 1, 2}, {0, 4000, 8000}})
-    ->ArgNames({"inflate", "draw_us"})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
 
-void BM_5MBGzipInFrames(benchmark::State& state) {
-    RunInFrames(state, R"({"path":"/echo/five","mode":"gzip_bomb","size":5242880})");
-}
-BENCHMARK(BM_5MBGzipInFrames)
-    ->ArgsProduct({{0, 1, 2}, {0, 4000, 8000}})
-    ->ArgNames({"inflate", "draw_us"})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+void BM_5MBInFrames(benchmark::State& state, const char* pszFault) { RunInFrames(state, pszFault); }
+BENCHMARK_CAPTURE(BM_5MBInFrames, plain, R"({"path":"/echo/five","mode":"big","size":5242880})")->Apply(FramedArgs);
+BENCHMARK_CAPTURE(BM_5MBInFrames, gzip, R"({"path":"/echo/five","mode":"gzip_bomb","size":5242880})")
+    ->Apply(FramedArgs);
 
 }  // namespace
