@@ -291,7 +291,7 @@ bool FlowPlayer::Expect(const FlowStep& step) {
 // ---------------------------------------------------------------- frames
 
 bool FlowPlayer::Frame() {
-    if (!m_driver.Frame(NetworkBusy())) return Fail("the application running", "it has ended");
+    if (!m_driver.Frame(NetworkBusy() || BeaconsLive())) return Fail("the application running", "it has ended");
     ++m_nFrame;
     if (m_bLaunched) {
         m_world.AdvanceBeaconClock(Clock::now());
@@ -358,6 +358,13 @@ bool FlowPlayer::NetworkBusy() const {
     Network* pNetwork = Network::getInstance();
     if (pNetwork && !pNetwork->isStop()) return true;
     return xnDownloader::getInstance()->HasMultiHandle();
+}
+
+// Beacons heard through the machine's Bluetooth arrive on the wall clock: a
+// stepped clock that ran ahead of them would time a member out before the
+// first advertisement came.
+bool FlowPlayer::BeaconsLive() const {
+    return m_bLaunched && Configuration::Share()->GetString("platform.beacon_source") == "bluez";
 }
 
 // ---------------------------------------------------------------- before a launch

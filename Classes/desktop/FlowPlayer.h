@@ -60,6 +60,7 @@ private:
     void WatchScreen();
     void DrawPendingScreen();
     bool NetworkBusy() const;
+    bool BeaconsLive() const;
     // No transition, loading page, closing dialog or network work under way.
     bool ReadyForTouch() const;
     // Waits until a touch at a design point can be made; false (a failure reported) when none could.
