@@ -147,19 +147,25 @@ void SdlBackend::finish() {
     director.stepFrame(0, nullptr);  // lets the end take effect
 }
 
+// The updates run every frame; the drawing only when the picture may have
+// changed, since a window that waits would otherwise draw the same picture
+// sixty times a second.
 void SdlBackend::renderFrame(double dt) {
     Director& director = Director::instance();
-    const View* view = director.view();
-    if (!view) {
-        director.stepFrame(dt, nullptr);
-        return;
-    }
+    director.stepFrame(dt, nullptr);
+    if (director.needsRedraw() && !director.hasEnded() && director.view()) drawFrame();
+}
+
+void SdlBackend::drawFrame() {
+    Director& director = Director::instance();
+    director.beginRedraw();
     // The application may have put in a view of its own.
-    m_renderer->setView(*view);
+    m_renderer->setView(*director.view());
     m_renderer->beginFrame(director.clearColor());
-    director.stepFrame(dt, m_renderer.get());
+    director.drawScene(*m_renderer);
     m_renderer->endFrame();
     SDL_RenderPresent(m_sdlRenderer.get());
+    ++m_presentedFrames;
 }
 
 void SdlBackend::waitForNextFrame(uint64_t frameStartTicks) const {
@@ -190,6 +196,7 @@ Vec2 SdlBackend::mouseToDesign(int x, int y) const {
 }
 
 void SdlBackend::handleEvent(const SDL_Event& event) {
+    if (isInput(event)) Director::instance().setNeedsRedraw();
     switch (event.type) {
         case SDL_QUIT: m_quit = true; break;
         case SDL_WINDOWEVENT: handleWindowEvent(event); break;
@@ -208,14 +215,37 @@ void SdlBackend::handleEvent(const SDL_Event& event) {
     }
 }
 
+// Input may change the picture in ways no node hears of; it is rare enough
+// to draw after each. A mouse only passing over the window is not input.
+bool SdlBackend::isInput(const SDL_Event& event) const {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_TEXTINPUT:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEWHEEL: return true;
+        case SDL_MOUSEMOTION: return m_touching;
+        default: return false;
+    }
+}
+
 void SdlBackend::handleWindowEvent(const SDL_Event& event) {
     switch (event.window.event) {
-        case SDL_WINDOWEVENT_SIZE_CHANGED: updateFrameSize(); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            updateFrameSize();
+            Director::instance().setNeedsRedraw();
+            break;
+        // What the window showed was covered or lost: it is drawn again.
+        case SDL_WINDOWEVENT_EXPOSED: Director::instance().setNeedsRedraw(); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: TextInput::instance().dismiss(); break;
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN: enterBackground(); break;
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SHOWN: enterForeground(); break;
+        case SDL_WINDOWEVENT_SHOWN:
+            enterForeground();
+            Director::instance().setNeedsRedraw();
+            break;
         default: break;
     }
 }

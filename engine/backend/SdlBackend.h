@@ -46,6 +46,10 @@ public:
     void enterBackground();
     void enterForeground();
 
+    // Frames drawn and presented since the window opened: only those in which
+    // the picture may have changed.
+    unsigned long presentedFrameCount() const { return m_presentedFrames; }
+
     // Whether a window can be shown at all (a real video driver with a display).
     static bool displayAvailable();
 
@@ -62,6 +66,7 @@ private:
     void updateFrameSize();
     Vec2 mouseToDesign(int x, int y) const;
     void handleEvent(const SDL_Event& event);
+    bool isInput(const SDL_Event& event) const;
     void handleWindowEvent(const SDL_Event& event);
     void handleKey(const SDL_Event& event, bool pressed);
     void editOrSendKey(bool pressed, bool repeat, KeyCode key, std::optional<KeyCode>& sent,
@@ -72,6 +77,7 @@ private:
     void cancelTouch();
     void finish();
     void renderFrame(double dt);
+    void drawFrame();
     void waitForNextFrame(uint64_t frameStartTicks) const;
 
     std::string m_title;
@@ -82,6 +88,7 @@ private:
     bool m_quit = false;
     bool m_inBackground = false;
     bool m_finished = false;
+    unsigned long m_presentedFrames = 0;
     double m_lastFrameTime = -1;  // the clock at the previous frame; none yet when negative
     // The key a press went out as, so that its release follows it.
     std::optional<KeyCode> m_backspaceSent, m_enterSent, m_tabSent;

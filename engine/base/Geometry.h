@@ -54,6 +54,14 @@ struct Rect {
     constexpr bool intersectsRect(const Rect& o) const {
         return !(maxX() < o.minX() || o.maxX() < minX() || maxY() < o.minY() || o.maxY() < minY());
     }
+    // The smallest rectangle holding both; an empty one adds nothing.
+    Rect merged(const Rect& o) const {
+        if (o.size.width <= 0 || o.size.height <= 0) return *this;
+        if (size.width <= 0 || size.height <= 0) return o;
+        float x0 = std::min(minX(), o.minX()), y0 = std::min(minY(), o.minY());
+        float x1 = std::max(maxX(), o.maxX()), y1 = std::max(maxY(), o.maxY());
+        return Rect(x0, y0, x1 - x0, y1 - y0);
+    }
     Rect intersection(const Rect& o) const {
         float x0 = std::max(minX(), o.minX()), y0 = std::max(minY(), o.minY());
         float x1 = std::min(maxX(), o.maxX()), y1 = std::min(maxY(), o.maxY());

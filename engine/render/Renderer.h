@@ -24,6 +24,9 @@ public:
     // Clip rectangles nest; each is intersected with the enclosing one.
     virtual void pushClip(const Rect& worldRect) = 0;
     virtual void popClip() = 0;
+    // False when nothing drawn inside a world rectangle could show: it lies
+    // wholly outside the target or the clip in force.
+    virtual bool mayShow(const Rect&) const { return true; }
 };
 
 }  // namespace engine

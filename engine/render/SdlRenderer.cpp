@@ -63,11 +63,9 @@ SDL_Texture* SdlRenderer::uploaded(const Texture& texture) {
 
 void SdlRenderer::drawTexture(const Texture& texture, const Rect& source, const Quad& target, Color4B tint) {
     if (tint.a == 0 || clippedAway() || texture.width() <= 0 || texture.height() <= 0) return;
-    SDL_Texture* sdlTexture = uploaded(texture);
-    if (!sdlTexture) return;
     const float w = float(texture.width()), h = float(texture.height());
     const Rect uv(source.minX() / w, source.minY() / h, source.size.width / w, source.size.height / h);
-    drawQuad(sdlTexture, uv, target, tint);
+    drawQuad(&texture, uv, target, tint);
 }
 
 void SdlRenderer::drawSolid(const Quad& target, Color4B color) {
@@ -75,7 +73,7 @@ void SdlRenderer::drawSolid(const Quad& target, Color4B color) {
     drawQuad(nullptr, Rect(), target, color);
 }
 
-void SdlRenderer::drawQuad(SDL_Texture* texture, const Rect& uv, const Quad& target, Color4B color) {
+void SdlRenderer::drawQuad(const Texture* texture, const Rect& uv, const Quad& target, Color4B color) {
     const SDL_Color c{color.r, color.g, color.b, color.a};
     auto vertex = [&](Vec2 point, float u, float v) {
         const Vec2 pixel = m_view->designToPixel(point);
@@ -88,13 +86,16 @@ void SdlRenderer::drawQuad(SDL_Texture* texture, const Rect& uv, const Quad& tar
         vertex(target.bottomLeft, uv.minX(), uv.maxY()),
         vertex(target.bottomRight, uv.maxX(), uv.maxY()),
     };
+    // Uploaded only once it is known to show: a caption far down a list may never be.
     if (outsideVisibleArea(vertices)) return;
-    if (texture && isUpright(vertices)) {
-        copyUpright(texture, vertices);
+    SDL_Texture* sdlTexture = texture ? uploaded(*texture) : nullptr;
+    if (texture && !sdlTexture) return;
+    if (sdlTexture && isUpright(vertices)) {
+        copyUpright(sdlTexture, vertices);
         return;
     }
     const int indices[6] = {0, 1, 2, 1, 3, 2};
-    SDL_RenderGeometry(m_renderer, texture, vertices, 4, indices, 6);
+    SDL_RenderGeometry(m_renderer, sdlTexture, vertices, 4, indices, 6);
 }
 
 bool SdlRenderer::outsideVisibleArea(const SDL_Vertex (&vertices)[4]) const {
@@ -105,8 +106,19 @@ bool SdlRenderer::outsideVisibleArea(const SDL_Vertex (&vertices)[4]) const {
         x0 = std::min(x0, v.position.x); x1 = std::max(x1, v.position.x);
         y0 = std::min(y0, v.position.y); y1 = std::max(y1, v.position.y);
     }
-    const PixelClip& area = m_clips.empty() ? m_output : m_clips.back();
-    return x1 <= float(area.x) || y1 <= float(area.y) || x0 >= float(area.x + area.w) || y0 >= float(area.y + area.h);
+    return outsideVisibleArea(x0, y0, x1, y1);
+}
+
+bool SdlRenderer::outsideVisibleArea(float x0, float y0, float x1, float y1) const {
+    const PixelClip& area = visibleArea();
+    return area.empty() || x1 <= float(area.x) || y1 <= float(area.y) || x0 >= float(area.x + area.w) ||
+           y0 >= float(area.y + area.h);
+}
+
+bool SdlRenderer::mayShow(const Rect& worldRect) const {
+    const Vec2 a = m_view->designToPixel({worldRect.minX(), worldRect.maxY()});
+    const Vec2 b = m_view->designToPixel({worldRect.maxX(), worldRect.minY()});
+    return !outsideVisibleArea(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
 }
 
 
@@ -123,7 +135,7 @@ bool SdlRenderer::isUpright(const SDL_Vertex (&v)[4]) {
 // far past the target, as a long text in a scroll view does. It is cut to
 // the visible area here, its texture rectangle with it, and copied.
 void SdlRenderer::copyUpright(SDL_Texture* texture, const SDL_Vertex (&v)[4]) {
-    const PixelClip& area = m_clips.empty() ? m_output : m_clips.back();
+    const PixelClip& area = visibleArea();
     const SDL_FPoint topLeft = v[0].position, bottomRight = v[3].position;
     // Whole pixels, each edge rounded on its own: neighbours such as the
     // slices of a nine-slice picture share an edge and must meet there

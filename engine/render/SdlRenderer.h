@@ -38,6 +38,7 @@ public:
     void drawSolid(const Quad& target, Color4B color) override;
     void pushClip(const Rect& worldRect) override;
     void popClip() override;
+    bool mayShow(const Rect& worldRect) const override;
 
     size_t uploadedTextureCount() const { return m_uploads.size(); }
 
@@ -59,11 +60,14 @@ private:
     void purgeExpired();
     void applyClip();
     bool outsideVisibleArea(const SDL_Vertex (&vertices)[4]) const;
+    bool outsideVisibleArea(float x0, float y0, float x1, float y1) const;
+    const PixelClip& visibleArea() const { return m_clips.empty() ? m_output : m_clips.back(); }
     static bool isUpright(const SDL_Vertex (&vertices)[4]);
     void copyUpright(SDL_Texture* texture, const SDL_Vertex (&vertices)[4]);
     bool clippedAway() const { return !m_clips.empty() && m_clips.back().empty(); }
     PixelClip toPixels(const Rect& worldRect) const;
-    void drawQuad(SDL_Texture* texture, const Rect& uv, const Quad& target, Color4B color);
+    // A null texture draws the colour alone.
+    void drawQuad(const Texture* texture, const Rect& uv, const Quad& target, Color4B color);
 
     SDL_Renderer* m_renderer;
     const View* m_view;

@@ -32,7 +32,7 @@ public:
     Size visibleSize() const;
     void setAnimationInterval(double seconds) { m_animationInterval = seconds; }
     double animationInterval() const { return m_animationInterval; }
-    void setClearColor(Color4B color) { m_clearColor = color; }
+    void setClearColor(Color4B color);
     Color4B clearColor() const { return m_clearColor; }
     void setDisplayStats(bool show) { m_displayStats = show; }
 
@@ -56,7 +56,10 @@ public:
     // ---- frame loop
     // Stops and restarts frames while the application is in the background.
     void stopAnimation() { m_animating = false; }
-    void startAnimation() { m_animating = true; }
+    void startAnimation() {
+        m_animating = true;
+        m_needsRedraw = true;
+    }
     bool isAnimating() const { return m_animating; }
     // One frame: queued functions, timers, actions, audio, scene changes,
     // then the drawing (when a renderer is given) and the autorelease pool.
@@ -64,6 +67,18 @@ public:
     // Walks the running scene (and a scene fading out) into the renderer.
     void drawScene(Renderer& renderer);
     unsigned long frameCount() const { return m_frames; }
+
+    // ---- what the window shows
+    // Raised by whatever may change the picture: a node on the stage added,
+    // removed, moved, resized, shown, hidden or restyled (so also by every
+    // action and scheduled callback that does so), a scene change and each
+    // step of a cross-fade, the window's input, size and exposure. A window
+    // draws and presents a frame only while it is raised; a picture asked
+    // for (a PNG) is drawn whenever it is asked for.
+    void setNeedsRedraw() { m_needsRedraw = true; }
+    bool needsRedraw() const { return m_needsRedraw; }
+    // The picture that is about to be drawn is the one on the stage now.
+    void beginRedraw() { m_needsRedraw = false; }
 
     Scheduler& scheduler() { return m_scheduler; }
     ActionManager& actionManager() { return m_actionManager; }
@@ -86,6 +101,7 @@ private:
     bool m_displayStats = false;
     bool m_animating = true;
     bool m_ended = false;
+    bool m_needsRedraw = true;
     unsigned long m_frames = 0;
 
     // The stack changes at once; the stage follows at the frame's safe point.
