@@ -28,6 +28,21 @@ void SdlRenderer::beginFrame(Color4B clear) {
     SDL_RenderClear(m_renderer);
 }
 
+void SdlRenderer::beginFrame(Color4B clear, const Rect& worldArea) {
+    purgeExpired();
+    m_clips.clear();
+    SDL_GetRendererOutputSize(m_renderer, &m_output.w, &m_output.h);
+    pushClip(worldArea);
+    const PixelClip& area = m_clips.back();
+    if (area.empty()) return;
+    // SDL_RenderClear would ignore the clip; the part is overwritten instead.
+    const SDL_Rect rect{area.x, area.y, area.w, area.h};
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m_renderer, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderFillRect(m_renderer, &rect);
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+}
+
 void SdlRenderer::endFrame() {
     // A clip left open by a faulty node must not leak into the next frame.
     if (!m_clips.empty()) {

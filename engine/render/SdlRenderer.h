@@ -31,6 +31,9 @@ public:
 
     // Clears the whole target and forgets uploads of destroyed textures.
     void beginFrame(Color4B clear);
+    // The same for a part of the target only (a world rectangle): the rest
+    // keeps what it showed, and the frame draws nothing outside the part.
+    void beginFrame(Color4B clear, const Rect& worldArea);
     // Finishes the drawing of the frame; presenting is the caller's business.
     void endFrame();
 

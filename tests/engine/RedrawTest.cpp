@@ -18,6 +18,7 @@
 #include "engine/base/Clock.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/FrameRecording.h"
 #include "engine/render/OffscreenRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Director.h"
@@ -298,4 +299,59 @@ TEST_F(Redraw, APngIsDrawnWheneverAskedAndShowsTheLastChange) {
     OffscreenRenderer fresh(director.frameSize());
     fresh.drawDirectorFrame();
     EXPECT_EQ(fresh.pixelAt(320, 568), kBlue) << "drawn though nothing changed";
+}
+
+// ---- where two frames differ
+
+namespace {
+
+Quad quadAt(float x, float y, float size) { return Quad{{x, y}, {x + size, y}, {x, y + size}, {x + size, y + size}}; }
+
+}  // namespace
+
+TEST(FrameRecordingTest, TwoFramesDifferWhereTheirDrawingDiffers) {
+    RefPtr<Texture> picture = Texture::createFromPixels(1, 1, {255, 0, 0, 255});
+    RefPtr<Texture> otherText = Texture::createFromPixels(1, 1, {0, 0, 0, 255});
+    const Rect window(0, 0, 640, 1136);
+    const Color4B white(255, 255, 255, 255);
+    // A background, a picture at (100, 100) and a list clipped to y 0..500 with one cell.
+    const auto record = [&](FrameRecording& frame, const Texture& shown, float pictureX, float cellY, bool extra) {
+        frame.drawSolid(quadAt(0, 0, 640), Color4B(10, 10, 10, 255));
+        frame.drawTexture(shown, Rect(0, 0, 1, 1), quadAt(pictureX, 100, 50), white);
+        frame.pushClip(Rect(0, 0, 640, 500));
+        frame.drawTexture(*picture, Rect(0, 0, 1, 1), quadAt(300, cellY, 100), white);
+        if (extra) frame.drawSolid(quadAt(500, 50, 20), white);
+        frame.popClip();
+    };
+    FrameRecording first(window);
+    record(first, *picture, 100, 200, false);
+    struct Case {
+        const char* name;
+        const Texture* shown;
+        float pictureX, cellY;
+        bool extra;
+        Rect changed;
+    };
+    const std::vector<Case> cases = {
+        {"the same", picture.get(), 100, 200, false, Rect()},
+        {"another texture in place", otherText.get(), 100, 200, false, Rect(100, 100, 50, 50)},
+        {"moved", picture.get(), 120, 200, false, Rect(100, 100, 70, 50)},
+        {"scrolled partly out of the clip", picture.get(), 100, 450, false, Rect(300, 200, 100, 300)},
+        {"one more inside the list", picture.get(), 100, 200, true, Rect(500, 50, 20, 20)},
+    };
+    for (const Case& c : cases) {
+        FrameRecording second(window);
+        record(second, *c.shown, c.pictureX, c.cellY, c.extra);
+        EXPECT_EQ(FrameRecording::changedArea(first, second), c.changed) << c.name;
+    }
+}
+
+TEST(FrameRecordingTest, WhatLiesOutsideTheWindowIsLeftOut) {
+    RefPtr<Texture> picture = Texture::createFromPixels(1, 1, {255, 0, 0, 255});
+    FrameRecording frame(Rect(0, 0, 640, 1136));
+    frame.drawTexture(*picture, Rect(0, 0, 1, 1), quadAt(-200, 0, 100), Color4B(255, 255, 255, 255));
+    frame.drawSolid(quadAt(0, 2000, 100), Color4B(255, 255, 255, 255));
+    EXPECT_EQ(frame.size(), 0u);
+    EXPECT_FALSE(frame.mayShow(Rect(0, 1200, 10, 10)));
+    EXPECT_TRUE(frame.mayShow(Rect(630, 1130, 100, 100)));
 }
