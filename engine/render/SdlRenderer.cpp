@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/PreparedCopies.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/View.h"
 
@@ -15,9 +16,14 @@ void SdlRenderer::TextureDeleter::operator()(SDL_Texture* texture) const { SDL_D
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const View& view) : m_renderer(renderer), m_view(&view) {
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     SDL_GetRendererOutputSize(m_renderer, &m_output.w, &m_output.h);
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
+        m_preparedCopies = std::make_unique<PreparedCopies>(m_renderer);
 }
 
 SdlRenderer::~SdlRenderer() = default;
+
+size_t SdlRenderer::preparedCopyCount() const { return m_preparedCopies ? m_preparedCopies->size() : 0; }
 
 void SdlRenderer::beginFrame(Color4B clear) {
     purgeExpired();
@@ -53,6 +59,7 @@ void SdlRenderer::endFrame() {
 }
 
 void SdlRenderer::purgeExpired() {
+    if (m_preparedCopies) m_preparedCopies->nextFrame();
     for (auto it = m_uploads.begin(); it != m_uploads.end();) {
         if (it->second.lifetime.expired())
             it = m_uploads.erase(it);
@@ -106,7 +113,7 @@ void SdlRenderer::drawQuad(const Texture* texture, const Rect& uv, const Quad& t
     SDL_Texture* sdlTexture = texture ? uploaded(*texture) : nullptr;
     if (texture && !sdlTexture) return;
     if (sdlTexture && isUpright(vertices)) {
-        copyUpright(sdlTexture, vertices);
+        copyUpright(sdlTexture, *texture, vertices);
         return;
     }
     const int indices[6] = {0, 1, 2, 1, 3, 2};
@@ -149,7 +156,7 @@ bool SdlRenderer::isUpright(const SDL_Vertex (&v)[4]) {
 // which reads outside the texture (garbage, or a crash) when the quad reaches
 // far past the target, as a long text in a scroll view does. It is cut to
 // the visible area here, its texture rectangle with it, and copied.
-void SdlRenderer::copyUpright(SDL_Texture* texture, const SDL_Vertex (&v)[4]) {
+void SdlRenderer::copyUpright(SDL_Texture* texture, const Texture& picture, const SDL_Vertex (&v)[4]) {
     const PixelClip& area = visibleArea();
     const SDL_FPoint topLeft = v[0].position, bottomRight = v[3].position;
     // Whole pixels, each edge rounded on its own: neighbours such as the
@@ -169,11 +176,20 @@ void SdlRenderer::copyUpright(SDL_Texture* texture, const SDL_Vertex (&v)[4]) {
     const float u1 = texel(x1, topLeft.x, bottomRight.x, v[0].tex_coord.x, v[3].tex_coord.x, textureWidth);
     const float t0 = texel(y0, topLeft.y, bottomRight.y, v[0].tex_coord.y, v[3].tex_coord.y, textureHeight);
     const float t1 = texel(y1, topLeft.y, bottomRight.y, v[0].tex_coord.y, v[3].tex_coord.y, textureHeight);
-    const SDL_Rect source{int(std::lround(u0)), int(std::lround(t0)), std::max(1, int(std::lround(u1 - u0))),
-                          std::max(1, int(std::lround(t1 - t0)))};
+    SDL_Rect source{int(std::lround(u0)), int(std::lround(t0)), std::max(1, int(std::lround(u1 - u0))),
+                    std::max(1, int(std::lround(t1 - t0)))};
     const SDL_FRect target{x0, y0, x1 - x0, y1 - y0};
     const SDL_Color& c = v[0].color;
-    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+    Color3B tint{c.r, c.g, c.b};
+    const int width = int(x1 - x0), height = int(y1 - y0);
+    if (m_preparedCopies && (width != source.w || height != source.h || tint != Color3B::white())) {
+        if (SDL_Texture* copy = m_preparedCopies->prepared(picture, source, width, height, tint)) {
+            texture = copy;
+            source = SDL_Rect{0, 0, width, height};
+            tint = Color3B::white();  // in the copy already
+        }
+    }
+    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(texture, c.a);
     SDL_RenderCopyF(m_renderer, texture, &source, &target);
     // Turned quads carry their tint in the vertices alone.

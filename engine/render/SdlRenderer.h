@@ -16,6 +16,7 @@ struct SDL_Vertex;
 
 namespace engine {
 
+class PreparedCopies;
 class View;
 
 class SdlRenderer : public Renderer {
@@ -44,6 +45,8 @@ public:
     bool mayShow(const Rect& worldRect) const override;
 
     size_t uploadedTextureCount() const { return m_uploads.size(); }
+    // Pictures kept scaled and tinted as they are shown (software renderers only).
+    size_t preparedCopyCount() const;
 
 private:
     struct TextureDeleter {
@@ -66,7 +69,7 @@ private:
     bool outsideVisibleArea(float x0, float y0, float x1, float y1) const;
     const PixelClip& visibleArea() const { return m_clips.empty() ? m_output : m_clips.back(); }
     static bool isUpright(const SDL_Vertex (&vertices)[4]);
-    void copyUpright(SDL_Texture* texture, const SDL_Vertex (&vertices)[4]);
+    void copyUpright(SDL_Texture* texture, const Texture& picture, const SDL_Vertex (&vertices)[4]);
     bool clippedAway() const { return !m_clips.empty() && m_clips.back().empty(); }
     PixelClip toPixels(const Rect& worldRect) const;
     // A null texture draws the colour alone.
@@ -77,6 +80,7 @@ private:
     std::unordered_map<uint64_t, Upload> m_uploads;  // by Texture::id()
     std::vector<PixelClip> m_clips;
     PixelClip m_output{0, 0, 0, 0};  // the whole target, taken at the start of a frame
+    std::unique_ptr<PreparedCopies> m_preparedCopies;  // where the renderer scales and tints in software
 };
 
 }  // namespace engine
