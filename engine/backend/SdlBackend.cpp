@@ -13,6 +13,7 @@
 #include "engine/base/Log.h"
 #include "engine/input/TextInput.h"
 #include "engine/render/FrameRecording.h"
+#include "engine/render/PictureUpload.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/View.h"
@@ -100,7 +101,8 @@ bool SdlBackend::openWindow() {
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(m_sdlRenderer.get(), &width, &height);
     Director::instance().setView(std::make_unique<View>(m_title, Size(float(width), float(height))));
-    m_renderer = std::make_unique<SdlRenderer>(m_sdlRenderer.get(), *Director::instance().view());
+    m_renderer = std::make_unique<SdlRenderer>(m_sdlRenderer.get(), *Director::instance().view(),
+                                               SDL_GetWindowPixelFormat(m_window.get()));
     // SDL starts with text input on; it follows the keyboard focus from now on.
     SDL_StopTextInput();
     return true;
@@ -240,8 +242,9 @@ SDL_Texture* SdlBackend::keptPicture() {
         m_picture.reset();
     }
     if (width <= 0 || height <= 0 || !SDL_RenderTargetSupported(m_sdlRenderer.get())) return nullptr;
-    m_picture.reset(SDL_CreateTexture(m_sdlRenderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                      width, height));
+    // In the window's own order of colours, so that showing it is a plain copy.
+    m_picture.reset(SDL_CreateTexture(m_sdlRenderer.get(), pictureFormatFor(SDL_GetWindowPixelFormat(m_window.get())),
+                                      SDL_TEXTUREACCESS_TARGET, width, height));
     if (!m_picture) return nullptr;
     SDL_SetTextureBlendMode(m_picture.get(), SDL_BLENDMODE_NONE);
     m_redrawWhole = true;

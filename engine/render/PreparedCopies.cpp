@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "engine/render/PictureUpload.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -64,7 +65,8 @@ SDL_Texture* PreparedCopies::make(const Key& key, const Texture& texture) {
         if (SDL_BlitSurface(original.get(), &from, shown.get(), nullptr) != 0) return nullptr;
     }
     multiply(*shown, key.tint);
-    std::unique_ptr<SDL_Texture, TextureDeleter> copy(SDL_CreateTextureFromSurface(m_renderer, shown.get()));
+    std::unique_ptr<SDL_Texture, TextureDeleter> copy(createPictureTexture(
+        m_renderer, m_format, key.width, key.height, static_cast<const uint8_t*>(shown->pixels), shown->pitch));
     if (!copy) return nullptr;
     SDL_SetTextureBlendMode(copy.get(), SDL_BLENDMODE_BLEND);
     SDL_Texture* result = copy.get();

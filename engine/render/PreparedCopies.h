@@ -20,7 +20,8 @@ class Texture;
 
 class PreparedCopies {
 public:
-    explicit PreparedCopies(SDL_Renderer* renderer) : m_renderer(renderer) {}
+    // Copies are made in `format` (see PictureUpload.h).
+    PreparedCopies(SDL_Renderer* renderer, uint32_t format) : m_renderer(renderer), m_format(format) {}
 
     // The texture's `source` texels scaled (smoothly) to width x height
     // pixels and multiplied by `tint`; null when it cannot be made.
@@ -55,6 +56,7 @@ private:
     SDL_Texture* make(const Key& key, const Texture& texture);
 
     SDL_Renderer* m_renderer;
+    uint32_t m_format;
     std::unordered_map<Key, Copy, KeyHash> m_copies;
     unsigned long m_frame = 0;
 };

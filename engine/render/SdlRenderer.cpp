@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/PictureUpload.h"
 #include "engine/render/PreparedCopies.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/View.h"
@@ -13,12 +14,15 @@ namespace engine {
 
 void SdlRenderer::TextureDeleter::operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const View& view) : m_renderer(renderer), m_view(&view) {
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const View& view, uint32_t targetFormat)
+    : m_renderer(renderer), m_view(&view), m_pictureFormat(SDL_PIXELFORMAT_RGBA32) {
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     SDL_GetRendererOutputSize(m_renderer, &m_output.w, &m_output.h);
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
-        m_preparedCopies = std::make_unique<PreparedCopies>(m_renderer);
+    if (SDL_GetRendererInfo(m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
+        m_pictureFormat = pictureFormatFor(targetFormat ? targetFormat : uint32_t(SDL_PIXELFORMAT_RGBA32));
+        m_preparedCopies = std::make_unique<PreparedCopies>(m_renderer, m_pictureFormat);
+    }
 }
 
 SdlRenderer::~SdlRenderer() = default;
@@ -71,10 +75,9 @@ void SdlRenderer::purgeExpired() {
 SDL_Texture* SdlRenderer::uploaded(const Texture& texture) {
     auto found = m_uploads.find(texture.id());
     if (found != m_uploads.end()) return found->second.texture.get();
-    std::unique_ptr<SDL_Texture, TextureDeleter> sdlTexture(SDL_CreateTexture(
-        m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, texture.width(), texture.height()));
+    std::unique_ptr<SDL_Texture, TextureDeleter> sdlTexture(createPictureTexture(
+        m_renderer, m_pictureFormat, texture.width(), texture.height(), texture.pixels().data(), texture.width() * 4));
     if (!sdlTexture) return nullptr;
-    SDL_UpdateTexture(sdlTexture.get(), nullptr, texture.pixels().data(), texture.width() * 4);
     SDL_SetTextureBlendMode(sdlTexture.get(), SDL_BLENDMODE_BLEND);
     // Text and pictures are scaled by the view; smooth them.
     SDL_SetTextureScaleMode(sdlTexture.get(), SDL_ScaleModeLinear);
@@ -191,10 +194,14 @@ void SdlRenderer::copyUpright(SDL_Texture* texture, const Texture& picture, cons
     }
     SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(texture, c.a);
+    // Blending an opaque picture gives what a copy gives, many times slower.
+    const bool copied = picture.isOpaque() && c.a == 255;
+    SDL_SetTextureBlendMode(texture, copied ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderCopyF(m_renderer, texture, &source, &target);
-    // Turned quads carry their tint in the vertices alone.
+    // Turned quads carry their tint in the vertices alone, and blend.
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
+    if (copied) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
 }
 
 SdlRenderer::PixelClip SdlRenderer::toPixels(const Rect& worldRect) const {

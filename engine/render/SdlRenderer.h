@@ -21,8 +21,12 @@ class View;
 
 class SdlRenderer : public Renderer {
 public:
+
     // Neither the SDL renderer nor the view is owned; both must outlive this.
-    SdlRenderer(SDL_Renderer* renderer, const View& view);
+    // A software renderer keeps its pictures in the pixel order of the
+    // target's format (an SDL_PIXELFORMAT_*; none: RGBA, as pictures are
+    // stored), which it blits fastest.
+    SdlRenderer(SDL_Renderer* renderer, const View& view, uint32_t targetFormat = 0);
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -81,6 +85,7 @@ private:
     std::vector<PixelClip> m_clips;
     PixelClip m_output{0, 0, 0, 0};  // the whole target, taken at the start of a frame
     std::unique_ptr<PreparedCopies> m_preparedCopies;  // where the renderer scales and tints in software
+    uint32_t m_pictureFormat;
 };
 
 }  // namespace engine
