@@ -318,18 +318,27 @@ BENCHMARK(BM_RollCallRefresh)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark:
 
 namespace {
 
-// The whole roll-call screen drawn at n members, on the renderer the window
-// uses (SDL's software renderer at the design size), the list at its top:
-// what a drawn frame costs, whatever made it necessary.
-void BM_RollCallDrawnFrame(benchmark::State& state) {
-    ScreenWorld world;
-    if (!world.IsUsable()) return state.SkipWithError("no writable scratch store");
+// The screen of n members with mixed states on the stage, the list at its
+// top, drawn once on the renderer the window uses (SDL's software renderer
+// at the design size), so its pictures are uploaded; null without a store.
+RollCallScene* OpenDrawn(ScreenWorld& world, benchmark::State& state, engine::OffscreenRenderer& frame) {
+    if (!world.IsUsable()) {
+        state.SkipWithError("no writable scratch store");
+        return nullptr;
+    }
     RollCallScene* pScreen = world.Open(static_cast<int>(state.range(0)));
     MixStates(pScreen);
     pScreen->UpdateClientData();
     world.Backend().step(1);
+    frame.drawDirectorFrame();
+    return pScreen;
+}
+
+// What a drawn frame of the whole screen costs, whatever made it necessary.
+void BM_RollCallDrawnFrame(benchmark::State& state) {
+    ScreenWorld world;
     engine::OffscreenRenderer frame(engine::Director::instance().frameSize());
-    frame.drawDirectorFrame();  // the pictures uploaded once
+    if (!OpenDrawn(world, state, frame)) return;
     for (auto _ : state) frame.drawDirectorFrame();
 }
 BENCHMARK(BM_RollCallDrawnFrame)->Arg(40)->Arg(5000)->Unit(benchmark::kMillisecond);
@@ -337,13 +346,9 @@ BENCHMARK(BM_RollCallDrawnFrame)->Arg(40)->Arg(5000)->Unit(benchmark::kMilliseco
 // One redraw of the member list at n members and the frame that shows it.
 void BM_RollCallRedrawAndDrawnFrame(benchmark::State& state) {
     ScreenWorld world;
-    if (!world.IsUsable()) return state.SkipWithError("no writable scratch store");
-    RollCallScene* pScreen = world.Open(static_cast<int>(state.range(0)));
-    MixStates(pScreen);
-    pScreen->UpdateClientData();
-    world.Backend().step(1);
     engine::OffscreenRenderer frame(engine::Director::instance().frameSize());
-    frame.drawDirectorFrame();
+    RollCallScene* pScreen = OpenDrawn(world, state, frame);
+    if (!pScreen) return;
     for (auto _ : state) {
         pScreen->UpdateClientData();
         engine::AutoreleasePool::instance().drain();
