@@ -51,6 +51,10 @@ struct Rect {
     constexpr bool containsPoint(Vec2 p) const {
         return p.x >= minX() && p.x <= maxX() && p.y >= minY() && p.y <= maxY();
     }
+    // Sharing more than an edge: what lies in one can show in the other.
+    constexpr bool overlaps(const Rect& o) const {
+        return maxX() > o.minX() && o.maxX() > minX() && maxY() > o.minY() && o.maxY() > minY();
+    }
     constexpr bool intersectsRect(const Rect& o) const {
         return !(maxX() < o.minX() || o.maxX() < minX() || maxY() < o.minY() || o.maxY() < minY());
     }
@@ -99,6 +103,10 @@ struct AffineTransform {
     }
     // Axis-aligned bounds of a transformed rectangle.
     Rect applyToRect(const Rect& r) const {
+        if (b == 0 && c == 0) {  // not turned: two corners tell it
+            const Vec2 p = apply(r.origin), q = apply({r.maxX(), r.maxY()});
+            return Rect(std::min(p.x, q.x), std::min(p.y, q.y), std::abs(q.x - p.x), std::abs(q.y - p.y));
+        }
         Vec2 p[4] = {apply({r.minX(), r.minY()}), apply({r.maxX(), r.minY()}),
                      apply({r.minX(), r.maxY()}), apply({r.maxX(), r.maxY()})};
         float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;

@@ -58,12 +58,6 @@ void FrameRecording::popClip() {
     m_steps.push_back(Step{Kind::PopClip, nullptr, 0, Rect(), Quad{}, Color4B(), Rect()});
 }
 
-bool FrameRecording::mayShow(const Rect& worldRect) const {
-    const Rect& area = clip();
-    return !isEmpty(area) && worldRect.maxX() > area.minX() && worldRect.minX() < area.maxX() &&
-           worldRect.maxY() > area.minY() && worldRect.minY() < area.maxY();
-}
-
 void FrameRecording::replay(Renderer& renderer) const {
     for (const Step& step : m_steps) {
         switch (step.kind) {

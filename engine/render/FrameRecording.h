@@ -22,7 +22,7 @@ public:
     void drawSolid(const Quad& target, Color4B color) override;
     void pushClip(const Rect& worldRect) override;
     void popClip() override;
-    bool mayShow(const Rect& worldRect) const override;
+    std::optional<Rect> shownArea() const override { return clip(); }
 
     // Draws what was written down, in order, into another renderer.
     void replay(Renderer& renderer) const;

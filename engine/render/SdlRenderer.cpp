@@ -140,10 +140,11 @@ bool SdlRenderer::outsideVisibleArea(float x0, float y0, float x1, float y1) con
            y0 >= float(area.y + area.h);
 }
 
-bool SdlRenderer::mayShow(const Rect& worldRect) const {
-    const Vec2 a = m_view->designToPixel({worldRect.minX(), worldRect.maxY()});
-    const Vec2 b = m_view->designToPixel({worldRect.maxX(), worldRect.minY()});
-    return !outsideVisibleArea(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
+std::optional<Rect> SdlRenderer::shownArea() const {
+    const PixelClip& area = visibleArea();
+    const Vec2 a = m_view->pixelToDesign(Vec2(float(area.x), float(area.y)));
+    const Vec2 b = m_view->pixelToDesign(Vec2(float(area.x + area.w), float(area.y + area.h)));
+    return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
 }
 
 
@@ -165,22 +166,24 @@ void SdlRenderer::copyUpright(SDL_Texture* texture, const Texture& picture, cons
     // Whole pixels, each edge rounded on its own: neighbours such as the
     // slices of a nine-slice picture share an edge and must meet there
     // without a gap or an overlap, at any scale of the view.
-    const float x0 = std::round(std::max(topLeft.x, float(area.x)));
-    const float x1 = std::round(std::min(bottomRight.x, float(area.x + area.w)));
-    const float y0 = std::round(std::max(topLeft.y, float(area.y)));
-    const float y1 = std::round(std::min(bottomRight.y, float(area.y + area.h)));
+    const float left = std::round(topLeft.x), right = std::round(bottomRight.x);
+    const float top = std::round(topLeft.y), bottom = std::round(bottomRight.y);
+    const float x0 = std::max(left, float(area.x)), x1 = std::min(right, float(area.x + area.w));
+    const float y0 = std::max(top, float(area.y)), y1 = std::min(bottom, float(area.y + area.h));
     if (x0 >= x1 || y0 >= y1) return;
     int textureWidth = 0, textureHeight = 0;
     SDL_QueryTexture(texture, nullptr, nullptr, &textureWidth, &textureHeight);
+    // Texels follow the rounded quad, so a picture placed between pixels and
+    // not cut is copied whole, one texel a pixel, never from past its edge
+    // (which SDL would answer by scaling).
     const auto texel = [&](float p, float from, float to, float uFrom, float uTo, int size) {
-        return (uFrom + (p - from) / (to - from) * (uTo - uFrom)) * float(size);
+        return int(std::lround((uFrom + (p - from) / (to - from) * (uTo - uFrom)) * float(size)));
     };
-    const float u0 = texel(x0, topLeft.x, bottomRight.x, v[0].tex_coord.x, v[3].tex_coord.x, textureWidth);
-    const float u1 = texel(x1, topLeft.x, bottomRight.x, v[0].tex_coord.x, v[3].tex_coord.x, textureWidth);
-    const float t0 = texel(y0, topLeft.y, bottomRight.y, v[0].tex_coord.y, v[3].tex_coord.y, textureHeight);
-    const float t1 = texel(y1, topLeft.y, bottomRight.y, v[0].tex_coord.y, v[3].tex_coord.y, textureHeight);
-    SDL_Rect source{int(std::lround(u0)), int(std::lround(t0)), std::max(1, int(std::lround(u1 - u0))),
-                    std::max(1, int(std::lround(t1 - t0)))};
+    const int u0 = texel(x0, left, right, v[0].tex_coord.x, v[3].tex_coord.x, textureWidth);
+    const int u1 = texel(x1, left, right, v[0].tex_coord.x, v[3].tex_coord.x, textureWidth);
+    const int t0 = texel(y0, top, bottom, v[0].tex_coord.y, v[3].tex_coord.y, textureHeight);
+    const int t1 = texel(y1, top, bottom, v[0].tex_coord.y, v[3].tex_coord.y, textureHeight);
+    SDL_Rect source{u0, t0, std::max(1, u1 - u0), std::max(1, t1 - t0)};
     const SDL_FRect target{x0, y0, x1 - x0, y1 - y0};
     const SDL_Color& c = v[0].color;
     Color3B tint{c.r, c.g, c.b};

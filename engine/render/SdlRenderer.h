@@ -46,7 +46,7 @@ public:
     void drawSolid(const Quad& target, Color4B color) override;
     void pushClip(const Rect& worldRect) override;
     void popClip() override;
-    bool mayShow(const Rect& worldRect) const override;
+    std::optional<Rect> shownArea() const override;
 
     size_t uploadedTextureCount() const { return m_uploads.size(); }
     // Pictures kept scaled and tinted as they are shown (software renderers only).

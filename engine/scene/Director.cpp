@@ -169,7 +169,7 @@ void Director::reset() {
     purge();
     m_ended = false;
     m_animating = true;
-    m_needsRedraw = true;
+    RedrawSignal::raise();
     m_nextFade = 0;
     m_frames = 0;
     m_scheduler.reset();

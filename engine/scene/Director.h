@@ -10,6 +10,7 @@
 #include "engine/base/Color.h"
 #include "engine/base/RefPtr.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/scene/RedrawSignal.h"
 #include "engine/scene/Scheduler.h"
 #include "engine/scene/View.h"
 
@@ -58,7 +59,7 @@ public:
     void stopAnimation() { m_animating = false; }
     void startAnimation() {
         m_animating = true;
-        m_needsRedraw = true;
+        RedrawSignal::raise();
     }
     bool isAnimating() const { return m_animating; }
     // One frame: queued functions, timers, actions, audio, scene changes,
@@ -75,10 +76,10 @@ public:
     // step of a cross-fade, the window's input, size and exposure. A window
     // draws and presents a frame only while it is raised; a picture asked
     // for (a PNG) is drawn whenever it is asked for.
-    void setNeedsRedraw() { m_needsRedraw = true; }
-    bool needsRedraw() const { return m_needsRedraw; }
+    void setNeedsRedraw() { RedrawSignal::raise(); }
+    bool needsRedraw() const { return RedrawSignal::isRaised(); }
     // The picture that is about to be drawn is the one on the stage now.
-    void beginRedraw() { m_needsRedraw = false; }
+    void beginRedraw() { RedrawSignal::lower(); }
 
     Scheduler& scheduler() { return m_scheduler; }
     ActionManager& actionManager() { return m_actionManager; }
@@ -101,7 +102,6 @@ private:
     bool m_displayStats = false;
     bool m_animating = true;
     bool m_ended = false;
-    bool m_needsRedraw = true;
     unsigned long m_frames = 0;
 
     // The stack changes at once; the stage follows at the frame's safe point.

@@ -139,6 +139,11 @@ void Node::setRotation(float degrees) {
 
 AffineTransform Node::nodeToParentTransform() const {
     Vec2 anchorInPoints(m_anchorPoint.x * m_contentSize.width, m_anchorPoint.y * m_contentSize.height);
+    // Most nodes are not turned: their transform is written down at once
+    // (a walk over a long list takes it for every node).
+    if (m_rotation == 0)
+        return {m_scaleX, 0, 0, m_scaleY, m_position.x - anchorInPoints.x * m_scaleX,
+                m_position.y - anchorInPoints.y * m_scaleY};
     AffineTransform t = AffineTransform::translation(m_position.x, m_position.y);
     if (m_rotation != 0) t = t * AffineTransform::rotationDegrees(m_rotation);
     if (m_scaleX != 1 || m_scaleY != 1) t = t * AffineTransform::scaling(m_scaleX, m_scaleY);
@@ -269,18 +274,47 @@ void Node::resumeSchedulerAndActions() {
 
 // ---- drawing
 
+namespace {
+
+// Below this many children, testing each in world space costs less than
+// taking the shown area into the node's space first.
+constexpr size_t kChildrenTestedLocally = 8;
+
+}  // namespace
+
 void Node::visit(Renderer* renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity) {
     if (!m_visible) return;
-    AffineTransform world = parentToWorld * nodeToParentTransform();
-    uint8_t opacity = static_cast<uint8_t>(unsigned(m_opacity) * parentOpacity / 255);
+    const AffineTransform world = parentToWorld * nodeToParentTransform();
+    const uint8_t opacity = static_cast<uint8_t>(unsigned(m_opacity) * parentOpacity / 255);
     // Long lists lie mostly outside the window or their scroll view: what
     // cannot show is not walked, let alone drawn.
-    if (renderer && (opacity == 0 || !renderer->mayShow(world.applyToRect(subtreeBounds())))) return;
+    std::optional<Rect> shownHere;
+    if (renderer) {
+        if (opacity == 0) return;
+        const std::optional<Rect> shown = renderer->shownArea();
+        if (shown && !world.applyToRect(subtreeBounds()).overlaps(*shown)) return;
+        if (shown && m_children.size() >= kChildrenTestedLocally && world.a * world.d - world.b * world.c != 0)
+            shownHere = world.inverse().applyToRect(*shown);
+    }
     size_t i = 0;
     for (; i < m_children.size() && m_children[i]->m_zOrder < 0; ++i)
-        m_children[i]->visit(renderer, world, opacity);
+        visitChild(*m_children[i], renderer, world, opacity, shownHere);
     if (renderer) draw(*renderer, world, opacity);
-    for (; i < m_children.size(); ++i) m_children[i]->visit(renderer, world, opacity);
+    for (; i < m_children.size(); ++i) visitChild(*m_children[i], renderer, world, opacity, shownHere);
+}
+
+void Node::visitChild(Node& child, Renderer* renderer, const AffineTransform& world, uint8_t opacity,
+                      const std::optional<Rect>& shownHere) {
+    if (shownHere && !child.boundsInParent().overlaps(*shownHere)) return;
+    child.visit(renderer, world, opacity);
+}
+
+Rect Node::boundsInParent() const {
+    if (!m_boundsInParentKnown) {
+        m_boundsInParent = nodeToParentTransform().applyToRect(subtreeBounds());
+        m_boundsInParentKnown = true;
+    }
+    return m_boundsInParent;
 }
 
 void Node::draw(Renderer&, const AffineTransform&, uint8_t) {}
@@ -290,7 +324,7 @@ Rect Node::subtreeBounds() const {
     Rect bounds(0, 0, m_contentSize.width, m_contentSize.height);
     if (!clipsChildren())
         for (const auto& child : m_children)
-            bounds = bounds.merged(child->nodeToParentTransform().applyToRect(child->subtreeBounds()));
+            bounds = bounds.merged(child->boundsInParent());
     m_subtreeBounds = bounds;
     m_subtreeBoundsKnown = true;
     return bounds;
@@ -298,20 +332,13 @@ Rect Node::subtreeBounds() const {
 
 // ---- what the window shows
 
-void Node::lookChanged() const {
-    if (m_running) Director::instance().setNeedsRedraw();
-}
-
 // A subtree whose bounds are known has children whose bounds are known, so
 // the walk up stops at the first ancestor that has to work them out anyway.
 void Node::extentChanged() {
-    for (Node* node = this; node && node->m_subtreeBoundsKnown; node = node->m_parent)
+    for (Node* node = this; node && node->m_subtreeBoundsKnown; node = node->m_parent) {
         node->m_subtreeBoundsKnown = false;
-    lookChanged();
-}
-
-void Node::placementChanged() {
-    if (m_parent) m_parent->extentChanged();
+        node->m_boundsInParentKnown = false;
+    }
     lookChanged();
 }
 

@@ -4,6 +4,7 @@
 // every walk over children works on a snapshot and protects what it calls.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
 #include "engine/base/RefPtr.h"
+#include "engine/scene/RedrawSignal.h"
 
 namespace engine {
 
@@ -128,6 +130,8 @@ public:
     // its children's, unless it keeps them inside its own. Known until
     // something in the subtree moves, grows or arrives.
     Rect subtreeBounds() const;
+    // The same in the parent's space.
+    Rect boundsInParent() const;
 
 protected:
     friend struct Factory;
@@ -138,7 +142,9 @@ protected:
     // Whether children are drawn only inside the node's own rectangle.
     virtual bool clipsChildren() const { return false; }
     // The node may look different: a window shows it from the next frame on.
-    void lookChanged() const;
+    void lookChanged() const {
+        if (m_running) RedrawSignal::raise();
+    }
     // The subtree's extent in this node's space changed.
     void extentChanged();
 
@@ -146,7 +152,13 @@ private:
     void insertChild(Node* child, int zOrder, int tag);
     void detachChild(size_t index, bool cleanup);
     // The node moved, turned or resized within its parent.
-    void placementChanged();
+    void placementChanged() {
+        m_boundsInParentKnown = false;
+        if (m_parent && m_parent->m_subtreeBoundsKnown) m_parent->extentChanged();
+        lookChanged();
+    }
+    void visitChild(Node& child, Renderer* renderer, const AffineTransform& world, uint8_t opacity,
+                    const std::optional<Rect>& shownHere);
 
     int m_tag = -1;
     std::string m_name;
@@ -167,8 +179,8 @@ private:
     uint8_t m_opacity = 255;
     Color3B m_color = Color3B::white();
 
-    mutable Rect m_subtreeBounds;
-    mutable bool m_subtreeBoundsKnown = false;
+    mutable Rect m_subtreeBounds, m_boundsInParent;
+    mutable bool m_subtreeBoundsKnown = false, m_boundsInParentKnown = false;
 };
 
 // Value of a node's tag used when none was given.

@@ -352,6 +352,7 @@ TEST(FrameRecordingTest, WhatLiesOutsideTheWindowIsLeftOut) {
     frame.drawTexture(*picture, Rect(0, 0, 1, 1), quadAt(-200, 0, 100), Color4B(255, 255, 255, 255));
     frame.drawSolid(quadAt(0, 2000, 100), Color4B(255, 255, 255, 255));
     EXPECT_EQ(frame.size(), 0u);
-    EXPECT_FALSE(frame.mayShow(Rect(0, 1200, 10, 10)));
-    EXPECT_TRUE(frame.mayShow(Rect(630, 1130, 100, 100)));
+    EXPECT_EQ(frame.shownArea(), Rect(0, 0, 640, 1136));
+    frame.pushClip(Rect(100, -50, 100, 100));
+    EXPECT_EQ(frame.shownArea(), Rect(100, 0, 100, 50));
 }
