@@ -46,6 +46,7 @@ const KeyCall kKeyCalls[] = {
     {R"(\bShowAlert)", KeyArguments::EveryLiteral},         // the roll-call model's owner: title and message keys
     {R"(\bShowNetworkAlert)", KeyArguments::First},         // the error-handling scene's network alerts
     {R"(\bFormatHearingCount)", KeyArguments::First},       // the roll call's counted texts
+    {R"(\bFormatMissingEntry)", KeyArguments::First},       // the missing members' banner
 };
 
 // Every format in the tables and the values its callers pass, in their order.
@@ -62,6 +63,10 @@ const std::map<std::string, std::vector<std::string>> kFormats = {
     {"rollcall_heard_minutes", {"%d"}},
     {"rollcall_heard_hours", {"%d"}},
     {"rollcall_not_heard", {"%d"}},          // members whose tag was never heard
+    {"rollcall_missing_seconds", {"%s", "%d"}},  // a lost member's name, how long it has been gone
+    {"rollcall_missing_minutes", {"%s", "%d"}},
+    {"rollcall_missing_hours", {"%s", "%d"}},
+    {"rollcall_missing_more", {"%d"}},       // lost members the banner has no room for
 };
 
 struct KeyUse {
