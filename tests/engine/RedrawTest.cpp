@@ -23,6 +23,8 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/input/TextInput.h"
+#include "engine/ui/EditBox.h"
 #include "engine/ui/ScrollView.h"
 
 using namespace engine;
@@ -77,6 +79,11 @@ protected:
 
 TEST_F(Redraw, EveryChangeOfANodeOnTheStageAsksForAFrame) {
     RefPtr<SpriteFrame> blue = solidFrame(4, 4, kBlue);
+    ScrollView* list = ScrollView::create(Size(100, 100));
+    list->setContentSize(Size(100, 1000));
+    scene->addChild(list);
+    EditBox* box = EditBox::create(Size(200, 40));
+    scene->addChild(box);
     const std::vector<std::pair<const char*, std::function<void()>>> changes = {
         {"moved", [&] { node->setPosition(10, 0); }},
         {"anchor", [&] { node->setAnchorPoint(Vec2(0.5f, 0.5f)); }},
@@ -94,8 +101,13 @@ TEST_F(Redraw, EveryChangeOfANodeOnTheStageAsksForAFrame) {
         {"clear colour", [&] { director.setClearColor(kBlue); }},
         {"scene pushed", [&] { director.pushScene(Scene::create()); }},
         {"scene popped", [&] { director.popScene(); }},
+        {"a spinner's turn", [&] { node->runAction(RotateBy::create(1, 360)); }},
+        {"an animated scroll", [&] { list->setContentOffset(Vec2(0, -100), ScrollAnimation::Animated); }},
+        {"the caret", [&] { box->beginEditing(); }},
+        {"typing", [&] { TextInput::instance().insertText("a"); }},
     };
     for (const auto& [name, change] : changes) EXPECT_TRUE(raises(change)) << name;
+    TextInput::instance().dismiss();
 }
 
 TEST_F(Redraw, TheSameValueAgainOrANodeOffTheStageAsksForNothing) {
