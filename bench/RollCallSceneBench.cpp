@@ -47,6 +47,8 @@
 #include "rollcall/OfflineManager.h"
 #include "screens/rollcall/RollCallScene.h"
 #include "RollCallBenchClass.h"
+#include "WindowFrames.h"
+#include "engine/render/OffscreenRenderer.h"
 
 namespace {
 thread_local size_t t_nAllocations = 0;
@@ -374,5 +376,93 @@ void BM_RollCallRefreshMissing(benchmark::State& state) {
     engine::Clock::useSystemTime();
 }
 BENCHMARK(BM_RollCallRefreshMissing)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// The screen of n members with mixed states on the stage, the list at its
+// top, drawn once on the renderer the window uses (SDL's software renderer
+// at the design size), so its pictures are uploaded; null without a store.
+RollCallScene* OpenDrawn(ScreenWorld& world, benchmark::State& state, engine::OffscreenRenderer& frame) {
+    if (!world.IsUsable()) {
+        state.SkipWithError("no writable scratch store");
+        return nullptr;
+    }
+    RollCallScene* pScreen = world.Open(static_cast<int>(state.range(0)));
+    MixStates(pScreen);
+    pScreen->UpdateClientData();
+    world.Backend().step(1);
+    frame.drawDirectorFrame();
+    return pScreen;
+}
+
+// What a drawn frame of the whole screen costs, whatever made it necessary.
+void BM_RollCallDrawnFrame(benchmark::State& state) {
+    ScreenWorld world;
+    engine::OffscreenRenderer frame(engine::Director::instance().frameSize());
+    if (!OpenDrawn(world, state, frame)) return;
+    for (auto _ : state) frame.drawDirectorFrame();
+}
+BENCHMARK(BM_RollCallDrawnFrame)->Arg(40)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// One redraw of the member list at n members and the frame that shows it.
+void BM_RollCallRedrawAndDrawnFrame(benchmark::State& state) {
+    ScreenWorld world;
+    engine::OffscreenRenderer frame(engine::Director::instance().frameSize());
+    RollCallScene* pScreen = OpenDrawn(world, state, frame);
+    if (!pScreen) return;
+    for (auto _ : state) {
+        pScreen->UpdateClientData();
+        engine::AutoreleasePool::instance().drain();
+        frame.drawDirectorFrame();
+    }
+}
+BENCHMARK(BM_RollCallRedrawAndDrawnFrame)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The window while an open roll call of n members waits: every beacon heard
+// near once a second and nothing changing (nMode 0), or one more member
+// arriving each second (nMode 1: the class starts all absent).
+void BM_WindowRollCall(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const bool bArriving = state.range(1) != 0;
+    ObjCalls::ResetAll();
+    ObjCalls_Init();
+    {
+        ScreenWorld world;
+        if (!world.IsUsable()) return state.SkipWithError("no writable scratch store");
+        engine::Clock::useSystemTime();
+        windowbench::DummyWindow window;
+        RollCallScene* pScreen = nullptr;
+        // Over the scene the world put on the stage.
+        const bool bOpen = window.Open([&] {
+            rollcallbench::StoreClass(kClass, n, [](int i, Json::Value& tourist) {
+                tourist["name"] = "陳美玲 " + std::to_string(i);
+                tourist["gender"] = i % 2 ? "2" : "1";
+            });
+            pScreen = RollCallScene::create();
+            pScreen->SetGroupID(kClass, "六甲 動物園校外教學");
+            engine::Director::instance().pushScene(pScreen);
+        });
+        if (!bOpen) return state.SkipWithError("no dummy video driver");
+        engine::NotificationCenter::instance().post("OBJCALLS_BLE_STATE", engine::NotificationPayload::text("5"));
+        int nHeard = bArriving ? 0 : n;
+        const auto hear = [&] {
+            for (int i = 0; i < nHeard; ++i)
+                ObjCalls::BeaconReport(("{\"uuid\":\"" + BeaconOf(i) + "\",\"rssi\":-50,\"dist\":1}").c_str());
+            if (bArriving && nHeard < n) ++nHeard;
+        };
+        // Long enough for every member heard from the start to be shown present.
+        for (int i = 0; i < 180; ++i) {
+            if (i % 60 == 0) hear();
+            window.Backend().runFrame();
+        }
+        window.RunFrames(state, hear);
+        state.counters["present"] = pScreen->GetModel()->GetOnlineCount();
+    }
+    ObjCalls_Uninit();
+    ObjCalls::ResetAll();
+}
+BENCHMARK(BM_WindowRollCall)->Args({40, 0})->Args({40, 1})->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/input/TextInput.h"
+#include "engine/render/FrameRecording.h"
+#include "engine/render/PictureUpload.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/View.h"
@@ -39,6 +41,7 @@ EventDispatcher& dispatcher() { return Director::instance().eventDispatcher(); }
 
 void SdlBackend::WindowDeleter::operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
 void SdlBackend::RendererDeleter::operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+void SdlBackend::TextureDeleter::operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
 
 SdlBackend::SdlBackend(std::string title, Size windowSize)
     : m_title(std::move(title)), m_windowSize(windowSize) {}
@@ -47,6 +50,7 @@ SdlBackend::~SdlBackend() {
     // The mixer goes before the subsystems it runs on.
     if (m_audioInstalled) AudioPlayer::install(nullptr);
     Director::instance().reset();
+    m_picture.reset();
     m_renderer.reset();
     m_sdlRenderer.reset();
     m_window.reset();
@@ -98,7 +102,8 @@ bool SdlBackend::openWindow() {
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(m_sdlRenderer.get(), &width, &height);
     Director::instance().setView(std::make_unique<View>(m_title, Size(float(width), float(height))));
-    m_renderer = std::make_unique<SdlRenderer>(m_sdlRenderer.get(), *Director::instance().view());
+    m_renderer = std::make_unique<SdlRenderer>(m_sdlRenderer.get(), *Director::instance().view(),
+                                               SDL_GetWindowPixelFormat(m_window.get()));
     // SDL starts with text input on; it follows the keyboard focus from now on.
     SDL_StopTextInput();
     return true;
@@ -148,19 +153,103 @@ void SdlBackend::finish() {
     director.stepFrame(0, nullptr);  // lets the end take effect
 }
 
+// The updates run every frame; the drawing only when the picture may have
+// changed, since a window that waits would otherwise draw the same picture
+// sixty times a second.
 void SdlBackend::renderFrame(double dt) {
     Director& director = Director::instance();
-    const View* view = director.view();
-    if (!view) {
-        director.stepFrame(dt, nullptr);
+    director.stepFrame(dt, nullptr);
+    if (director.needsRedraw() && !director.hasEnded() && director.view()) drawFrame();
+}
+
+namespace {
+
+// What the whole window shows, in design points.
+Rect windowInDesign(const View& view) {
+    const Size frame = view.frameSize();
+    const Vec2 topLeft = view.pixelToDesign(Vec2(0, 0));
+    const Vec2 bottomRight = view.pixelToDesign(Vec2(frame.width, frame.height));
+    return Rect(std::min(topLeft.x, bottomRight.x), std::min(topLeft.y, bottomRight.y),
+                std::abs(bottomRight.x - topLeft.x), std::abs(bottomRight.y - topLeft.y));
+}
+
+// Smoothed pictures reach a pixel or so past their edges.
+Rect grownForSmoothing(const Rect& area) {
+    constexpr float kMargin = 2;
+    return Rect(area.minX() - kMargin, area.minY() - kMargin, area.size.width + 2 * kMargin,
+                area.size.height + 2 * kMargin);
+}
+
+}  // namespace
+
+// The frame is written down first and compared with the last one: only the
+// part where they differ is drawn, into the picture the window keeps.
+void SdlBackend::drawFrame() {
+    Director& director = Director::instance();
+    director.beginRedraw();
+    // The application may have put in a view of its own.
+    const View& view = *director.view();
+    m_renderer->setView(view);
+    auto frame = std::make_unique<FrameRecording>(windowInDesign(view));
+    director.drawScene(*frame);
+    SDL_Texture* picture = keptPicture();
+    if (!picture) {
+        drawWholeFrame(*frame);
+        present(nullptr);
         return;
     }
-    // The application may have put in a view of its own.
-    m_renderer->setView(*view);
-    m_renderer->beginFrame(director.clearColor());
-    director.stepFrame(dt, m_renderer.get());
+    const Rect changed = changedArea(*frame);
+    m_lastFrame = std::move(frame);
+    m_redrawWhole = false;
+    const bool unchanged = changed.size.width <= 0 || changed.size.height <= 0;
+    if (unchanged && !m_presentAgain) return;
+    if (!unchanged) {
+        SDL_SetRenderTarget(m_sdlRenderer.get(), picture);
+        m_renderer->beginFrame(director.clearColor(), grownForSmoothing(changed));
+        m_lastFrame->replay(*m_renderer);
+        m_renderer->endFrame();
+        SDL_SetRenderTarget(m_sdlRenderer.get(), nullptr);
+    }
+    present(picture);
+}
+
+Rect SdlBackend::changedArea(const FrameRecording& frame) const {
+    if (m_redrawWhole || !m_lastFrame) return windowInDesign(*Director::instance().view());
+    return FrameRecording::changedArea(*m_lastFrame, frame);
+}
+
+void SdlBackend::drawWholeFrame(const FrameRecording& frame) {
+    m_renderer->beginFrame(Director::instance().clearColor());
+    frame.replay(*m_renderer);
     m_renderer->endFrame();
+}
+
+void SdlBackend::present(SDL_Texture* picture) {
+    if (picture) SDL_RenderCopy(m_sdlRenderer.get(), picture, nullptr, nullptr);
     SDL_RenderPresent(m_sdlRenderer.get());
+    m_presentAgain = false;
+    ++m_presentedFrames;
+}
+
+// A texture the size of the window that the frames draw into; none where the
+// renderer cannot draw into textures, and then every frame is drawn whole.
+SDL_Texture* SdlBackend::keptPicture() {
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(m_sdlRenderer.get(), &width, &height);
+    if (m_picture) {
+        int keptWidth = 0, keptHeight = 0;
+        SDL_QueryTexture(m_picture.get(), nullptr, nullptr, &keptWidth, &keptHeight);
+        if (keptWidth == width && keptHeight == height) return m_picture.get();
+        m_picture.reset();
+    }
+    if (width <= 0 || height <= 0 || !SDL_RenderTargetSupported(m_sdlRenderer.get())) return nullptr;
+    // In the window's own order of colours, so that showing it is a plain copy.
+    m_picture.reset(SDL_CreateTexture(m_sdlRenderer.get(), pictureFormatFor(SDL_GetWindowPixelFormat(m_window.get())),
+                                      SDL_TEXTUREACCESS_TARGET, width, height));
+    if (!m_picture) return nullptr;
+    SDL_SetTextureBlendMode(m_picture.get(), SDL_BLENDMODE_NONE);
+    m_redrawWhole = true;
+    return m_picture.get();
 }
 
 double SdlBackend::secondsToNextFrame(uint64_t frameStartTicks) const {
@@ -202,6 +291,7 @@ Vec2 SdlBackend::mouseToDesign(int x, int y) const {
 }
 
 void SdlBackend::handleEvent(const SDL_Event& event) {
+    if (isInput(event)) Director::instance().setNeedsRedraw();
     switch (event.type) {
         case SDL_QUIT: m_quit = true; break;
         case SDL_WINDOWEVENT: handleWindowEvent(event); break;
@@ -216,18 +306,52 @@ void SdlBackend::handleEvent(const SDL_Event& event) {
         case SDL_MOUSEMOTION:
         case SDL_MOUSEBUTTONUP: handleMouse(event); break;
         case SDL_MOUSEWHEEL: handleWheel(event); break;
+        // The textures, the kept picture among them, may have lost their pixels.
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            m_redrawWhole = true;
+            Director::instance().setNeedsRedraw();
+            break;
         default: break;
+    }
+}
+
+// Input may change the picture in ways no node hears of; it is rare enough
+// to draw after each. A mouse only passing over the window is not input.
+bool SdlBackend::isInput(const SDL_Event& event) const {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_TEXTINPUT:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEWHEEL: return true;
+        case SDL_MOUSEMOTION: return m_touching;
+        default: return false;
     }
 }
 
 void SdlBackend::handleWindowEvent(const SDL_Event& event) {
     switch (event.window.event) {
-        case SDL_WINDOWEVENT_SIZE_CHANGED: updateFrameSize(); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            updateFrameSize();
+            m_redrawWhole = true;
+            Director::instance().setNeedsRedraw();
+            break;
+        // What the window showed was covered or lost: it is shown again.
+        case SDL_WINDOWEVENT_EXPOSED:
+            m_presentAgain = true;
+            Director::instance().setNeedsRedraw();
+            break;
         case SDL_WINDOWEVENT_FOCUS_LOST: TextInput::instance().dismiss(); break;
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN: enterBackground(); break;
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SHOWN: enterForeground(); break;
+        case SDL_WINDOWEVENT_SHOWN:
+            enterForeground();
+            m_presentAgain = true;
+            Director::instance().setNeedsRedraw();
+            break;
         default: break;
     }
 }

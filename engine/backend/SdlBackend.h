@@ -14,11 +14,13 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct SDL_Texture;
 union SDL_Event;
 
 namespace engine {
 
 class Application;
+class FrameRecording;
 class SdlRenderer;
 class TextInput;
 
@@ -46,6 +48,10 @@ public:
     void enterBackground();
     void enterForeground();
 
+    // Frames drawn and presented since the window opened: only those in which
+    // the picture may have changed.
+    unsigned long presentedFrameCount() const { return m_presentedFrames; }
+
     // Whether a window can be shown at all (a real video driver with a display).
     static bool displayAvailable();
 
@@ -56,12 +62,16 @@ private:
     struct RendererDeleter {
         void operator()(SDL_Renderer* renderer) const;
     };
+    struct TextureDeleter {
+        void operator()(SDL_Texture* texture) const;
+    };
 
     bool openWindow();
     void installAudio();
     void updateFrameSize();
     Vec2 mouseToDesign(int x, int y) const;
     void handleEvent(const SDL_Event& event);
+    bool isInput(const SDL_Event& event) const;
     void handleWindowEvent(const SDL_Event& event);
     void handleKey(const SDL_Event& event, bool pressed);
     void editOrSendKey(bool pressed, bool repeat, KeyCode key, std::optional<KeyCode>& sent,
@@ -73,6 +83,11 @@ private:
     void finish();
     void renderFrame(double dt);
     double secondsToNextFrame(uint64_t frameStartTicks) const;
+    void drawFrame();
+    Rect changedArea(const FrameRecording& frame) const;
+    SDL_Texture* keptPicture();
+    void drawWholeFrame(const FrameRecording& frame);
+    void present(SDL_Texture* picture);
     void waitForNextFrame(uint64_t frameStartTicks) const;
 
     std::string m_title;
@@ -83,6 +98,13 @@ private:
     bool m_quit = false;
     bool m_inBackground = false;
     bool m_finished = false;
+    unsigned long m_presentedFrames = 0;
+    // The window's picture is kept between frames, so a frame draws only
+    // where it differs from the last; after a resize it is drawn whole, and
+    // a window uncovered is shown it again.
+    std::unique_ptr<FrameRecording> m_lastFrame;
+    bool m_redrawWhole = true;
+    bool m_presentAgain = false;
     double m_lastFrameTime = -1;  // the clock at the previous frame; none yet when negative
     // The key a press went out as, so that its release follows it.
     std::optional<KeyCode> m_backspaceSent, m_enterSent, m_tabSent;
@@ -93,6 +115,7 @@ private:
     std::unique_ptr<SDL_Window, WindowDeleter> m_window;
     std::unique_ptr<SDL_Renderer, RendererDeleter> m_sdlRenderer;
     std::unique_ptr<SdlRenderer> m_renderer;
+    std::unique_ptr<SDL_Texture, TextureDeleter> m_picture;  // declared after the renderer it belongs to
 };
 
 }  // namespace engine

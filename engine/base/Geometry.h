@@ -51,8 +51,20 @@ struct Rect {
     constexpr bool containsPoint(Vec2 p) const {
         return p.x >= minX() && p.x <= maxX() && p.y >= minY() && p.y <= maxY();
     }
+    // Sharing more than an edge: what lies in one can show in the other.
+    constexpr bool overlaps(const Rect& o) const {
+        return maxX() > o.minX() && o.maxX() > minX() && maxY() > o.minY() && o.maxY() > minY();
+    }
     constexpr bool intersectsRect(const Rect& o) const {
         return !(maxX() < o.minX() || o.maxX() < minX() || maxY() < o.minY() || o.maxY() < minY());
+    }
+    // The smallest rectangle holding both; an empty one adds nothing.
+    Rect merged(const Rect& o) const {
+        if (o.size.width <= 0 || o.size.height <= 0) return *this;
+        if (size.width <= 0 || size.height <= 0) return o;
+        float x0 = std::min(minX(), o.minX()), y0 = std::min(minY(), o.minY());
+        float x1 = std::max(maxX(), o.maxX()), y1 = std::max(maxY(), o.maxY());
+        return Rect(x0, y0, x1 - x0, y1 - y0);
     }
     Rect intersection(const Rect& o) const {
         float x0 = std::max(minX(), o.minX()), y0 = std::max(minY(), o.minY());
@@ -91,6 +103,10 @@ struct AffineTransform {
     }
     // Axis-aligned bounds of a transformed rectangle.
     Rect applyToRect(const Rect& r) const {
+        if (b == 0 && c == 0) {  // not turned: two corners tell it
+            const Vec2 p = apply(r.origin), q = apply({r.maxX(), r.maxY()});
+            return Rect(std::min(p.x, q.x), std::min(p.y, q.y), std::abs(q.x - p.x), std::abs(q.y - p.y));
+        }
         Vec2 p[4] = {apply({r.minX(), r.minY()}), apply({r.maxX(), r.minY()}),
                      apply({r.minX(), r.maxY()}), apply({r.maxX(), r.maxY()})};
         float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;

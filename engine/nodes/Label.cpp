@@ -74,6 +74,7 @@ void Label::render() {
     const int wrapWidth = m_dimensions.width > 0 ? std::max(1, static_cast<int>(m_dimensions.width)) : 0;
     TextPicture picture = TextRenderer::render(m_text, m_font, pixelSize, wrapWidth, m_hAlignment);
     m_texture = picture.texture;
+    lookChanged();
     const Size text = picture.fontAvailable ? picture.size : Size();
     setContentSize(Size(m_dimensions.width > 0 ? m_dimensions.width : text.width,
                         m_dimensions.height > 0 ? m_dimensions.height : text.height));

@@ -48,6 +48,12 @@ bool Scale9Sprite::init(SpriteFrame* frame) {
     return true;
 }
 
+void Scale9Sprite::setCapInsets(Rect insets) {
+    if (insets == m_capInsets) return;
+    m_capInsets = insets;
+    lookChanged();
+}
+
 Rect Scale9Sprite::capInsets() const {
     if (m_capInsets.size.width > 0 && m_capInsets.size.height > 0) return m_capInsets;
     const Size s = m_frame ? m_frame->size() : Size();

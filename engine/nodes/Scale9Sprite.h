@@ -18,7 +18,7 @@ public:
     void setPreferredSize(Size size) { setContentSize(size); }
     Size preferredSize() const { return contentSize(); }
     // Centre rectangle in frame pixels (y down); an empty rect means the middle third.
-    void setCapInsets(Rect insets) { m_capInsets = insets; }
+    void setCapInsets(Rect insets);
     Rect capInsets() const;
     SpriteFrame* spriteFrame() const { return m_frame.get(); }
 

@@ -33,8 +33,10 @@ bool Sprite::init(SpriteFrame* frame) {
 
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
     if (!frame) return;
+    if (frame == m_frame.get()) return;
     m_frame = frame;
     setContentSize(frame->size());
+    lookChanged();
 }
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& world, uint8_t displayedOpacity) {

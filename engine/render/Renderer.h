@@ -2,6 +2,8 @@
 // What nodes draw with. Positions are world design points (y up); a renderer
 // maps them to its pixels. Colours carry the node's displayed opacity in alpha.
 
+#include <optional>
+
 #include "engine/base/Color.h"
 #include "engine/base/Geometry.h"
 
@@ -24,6 +26,9 @@ public:
     // Clip rectangles nest; each is intersected with the enclosing one.
     virtual void pushClip(const Rect& worldRect) = 0;
     virtual void popClip() = 0;
+    // The world rectangle outside which nothing drawn now could show: the
+    // target within the clips in force. None when the renderer cannot tell.
+    virtual std::optional<Rect> shownArea() const { return std::nullopt; }
 };
 
 }  // namespace engine

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/PictureUpload.h"
+#include "engine/render/PreparedCopies.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/View.h"
 
@@ -12,12 +14,20 @@ namespace engine {
 
 void SdlRenderer::TextureDeleter::operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const View& view) : m_renderer(renderer), m_view(&view) {
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const View& view, uint32_t targetFormat)
+    : m_renderer(renderer), m_view(&view), m_pictureFormat(SDL_PIXELFORMAT_RGBA32) {
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     SDL_GetRendererOutputSize(m_renderer, &m_output.w, &m_output.h);
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
+        m_pictureFormat = pictureFormatFor(targetFormat ? targetFormat : uint32_t(SDL_PIXELFORMAT_RGBA32));
+        m_preparedCopies = std::make_unique<PreparedCopies>(m_renderer, m_pictureFormat);
+    }
 }
 
 SdlRenderer::~SdlRenderer() = default;
+
+size_t SdlRenderer::preparedCopyCount() const { return m_preparedCopies ? m_preparedCopies->size() : 0; }
 
 void SdlRenderer::beginFrame(Color4B clear) {
     purgeExpired();
@@ -26,6 +36,21 @@ void SdlRenderer::beginFrame(Color4B clear) {
     SDL_RenderSetClipRect(m_renderer, nullptr);
     SDL_SetRenderDrawColor(m_renderer, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderClear(m_renderer);
+}
+
+void SdlRenderer::beginFrame(Color4B clear, const Rect& worldArea) {
+    purgeExpired();
+    m_clips.clear();
+    SDL_GetRendererOutputSize(m_renderer, &m_output.w, &m_output.h);
+    pushClip(worldArea);
+    const PixelClip& area = m_clips.back();
+    if (area.empty()) return;
+    // SDL_RenderClear would ignore the clip; the part is overwritten instead.
+    const SDL_Rect rect{area.x, area.y, area.w, area.h};
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m_renderer, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderFillRect(m_renderer, &rect);
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
 }
 
 void SdlRenderer::endFrame() {
@@ -38,6 +63,7 @@ void SdlRenderer::endFrame() {
 }
 
 void SdlRenderer::purgeExpired() {
+    if (m_preparedCopies) m_preparedCopies->nextFrame();
     for (auto it = m_uploads.begin(); it != m_uploads.end();) {
         if (it->second.lifetime.expired())
             it = m_uploads.erase(it);
@@ -49,10 +75,9 @@ void SdlRenderer::purgeExpired() {
 SDL_Texture* SdlRenderer::uploaded(const Texture& texture) {
     auto found = m_uploads.find(texture.id());
     if (found != m_uploads.end()) return found->second.texture.get();
-    std::unique_ptr<SDL_Texture, TextureDeleter> sdlTexture(SDL_CreateTexture(
-        m_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, texture.width(), texture.height()));
+    std::unique_ptr<SDL_Texture, TextureDeleter> sdlTexture(createPictureTexture(
+        m_renderer, m_pictureFormat, texture.width(), texture.height(), texture.pixels().data(), texture.width() * 4));
     if (!sdlTexture) return nullptr;
-    SDL_UpdateTexture(sdlTexture.get(), nullptr, texture.pixels().data(), texture.width() * 4);
     SDL_SetTextureBlendMode(sdlTexture.get(), SDL_BLENDMODE_BLEND);
     // Text and pictures are scaled by the view; smooth them.
     SDL_SetTextureScaleMode(sdlTexture.get(), SDL_ScaleModeLinear);
@@ -63,11 +88,9 @@ SDL_Texture* SdlRenderer::uploaded(const Texture& texture) {
 
 void SdlRenderer::drawTexture(const Texture& texture, const Rect& source, const Quad& target, Color4B tint) {
     if (tint.a == 0 || clippedAway() || texture.width() <= 0 || texture.height() <= 0) return;
-    SDL_Texture* sdlTexture = uploaded(texture);
-    if (!sdlTexture) return;
     const float w = float(texture.width()), h = float(texture.height());
     const Rect uv(source.minX() / w, source.minY() / h, source.size.width / w, source.size.height / h);
-    drawQuad(sdlTexture, uv, target, tint);
+    drawQuad(&texture, uv, target, tint);
 }
 
 void SdlRenderer::drawSolid(const Quad& target, Color4B color) {
@@ -75,7 +98,7 @@ void SdlRenderer::drawSolid(const Quad& target, Color4B color) {
     drawQuad(nullptr, Rect(), target, color);
 }
 
-void SdlRenderer::drawQuad(SDL_Texture* texture, const Rect& uv, const Quad& target, Color4B color) {
+void SdlRenderer::drawQuad(const Texture* texture, const Rect& uv, const Quad& target, Color4B color) {
     const SDL_Color c{color.r, color.g, color.b, color.a};
     auto vertex = [&](Vec2 point, float u, float v) {
         const Vec2 pixel = m_view->designToPixel(point);
@@ -88,13 +111,16 @@ void SdlRenderer::drawQuad(SDL_Texture* texture, const Rect& uv, const Quad& tar
         vertex(target.bottomLeft, uv.minX(), uv.maxY()),
         vertex(target.bottomRight, uv.maxX(), uv.maxY()),
     };
+    // Uploaded only once it is known to show: a caption far down a list may never be.
     if (outsideVisibleArea(vertices)) return;
-    if (texture && isUpright(vertices)) {
-        copyUpright(texture, vertices);
+    SDL_Texture* sdlTexture = texture ? uploaded(*texture) : nullptr;
+    if (texture && !sdlTexture) return;
+    if (sdlTexture && isUpright(vertices)) {
+        copyUpright(sdlTexture, *texture, vertices);
         return;
     }
     const int indices[6] = {0, 1, 2, 1, 3, 2};
-    SDL_RenderGeometry(m_renderer, texture, vertices, 4, indices, 6);
+    SDL_RenderGeometry(m_renderer, sdlTexture, vertices, 4, indices, 6);
 }
 
 bool SdlRenderer::outsideVisibleArea(const SDL_Vertex (&vertices)[4]) const {
@@ -105,8 +131,20 @@ bool SdlRenderer::outsideVisibleArea(const SDL_Vertex (&vertices)[4]) const {
         x0 = std::min(x0, v.position.x); x1 = std::max(x1, v.position.x);
         y0 = std::min(y0, v.position.y); y1 = std::max(y1, v.position.y);
     }
-    const PixelClip& area = m_clips.empty() ? m_output : m_clips.back();
-    return x1 <= float(area.x) || y1 <= float(area.y) || x0 >= float(area.x + area.w) || y0 >= float(area.y + area.h);
+    return outsideVisibleArea(x0, y0, x1, y1);
+}
+
+bool SdlRenderer::outsideVisibleArea(float x0, float y0, float x1, float y1) const {
+    const PixelClip& area = visibleArea();
+    return area.empty() || x1 <= float(area.x) || y1 <= float(area.y) || x0 >= float(area.x + area.w) ||
+           y0 >= float(area.y + area.h);
+}
+
+std::optional<Rect> SdlRenderer::shownArea() const {
+    const PixelClip& area = visibleArea();
+    const Vec2 a = m_view->pixelToDesign(Vec2(float(area.x), float(area.y)));
+    const Vec2 b = m_view->pixelToDesign(Vec2(float(area.x + area.w), float(area.y + area.h)));
+    return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
 }
 
 
@@ -122,36 +160,51 @@ bool SdlRenderer::isUpright(const SDL_Vertex (&v)[4]) {
 // which reads outside the texture (garbage, or a crash) when the quad reaches
 // far past the target, as a long text in a scroll view does. It is cut to
 // the visible area here, its texture rectangle with it, and copied.
-void SdlRenderer::copyUpright(SDL_Texture* texture, const SDL_Vertex (&v)[4]) {
-    const PixelClip& area = m_clips.empty() ? m_output : m_clips.back();
+void SdlRenderer::copyUpright(SDL_Texture* texture, const Texture& picture, const SDL_Vertex (&v)[4]) {
+    const PixelClip& area = visibleArea();
     const SDL_FPoint topLeft = v[0].position, bottomRight = v[3].position;
     // Whole pixels, each edge rounded on its own: neighbours such as the
     // slices of a nine-slice picture share an edge and must meet there
     // without a gap or an overlap, at any scale of the view.
-    const float x0 = std::round(std::max(topLeft.x, float(area.x)));
-    const float x1 = std::round(std::min(bottomRight.x, float(area.x + area.w)));
-    const float y0 = std::round(std::max(topLeft.y, float(area.y)));
-    const float y1 = std::round(std::min(bottomRight.y, float(area.y + area.h)));
+    const float left = std::round(topLeft.x), right = std::round(bottomRight.x);
+    const float top = std::round(topLeft.y), bottom = std::round(bottomRight.y);
+    const float x0 = std::max(left, float(area.x)), x1 = std::min(right, float(area.x + area.w));
+    const float y0 = std::max(top, float(area.y)), y1 = std::min(bottom, float(area.y + area.h));
     if (x0 >= x1 || y0 >= y1) return;
     int textureWidth = 0, textureHeight = 0;
     SDL_QueryTexture(texture, nullptr, nullptr, &textureWidth, &textureHeight);
+    // Texels follow the rounded quad, so a picture placed between pixels and
+    // not cut is copied whole, one texel a pixel, never from past its edge
+    // (which SDL would answer by scaling).
     const auto texel = [&](float p, float from, float to, float uFrom, float uTo, int size) {
-        return (uFrom + (p - from) / (to - from) * (uTo - uFrom)) * float(size);
+        return int(std::lround((uFrom + (p - from) / (to - from) * (uTo - uFrom)) * float(size)));
     };
-    const float u0 = texel(x0, topLeft.x, bottomRight.x, v[0].tex_coord.x, v[3].tex_coord.x, textureWidth);
-    const float u1 = texel(x1, topLeft.x, bottomRight.x, v[0].tex_coord.x, v[3].tex_coord.x, textureWidth);
-    const float t0 = texel(y0, topLeft.y, bottomRight.y, v[0].tex_coord.y, v[3].tex_coord.y, textureHeight);
-    const float t1 = texel(y1, topLeft.y, bottomRight.y, v[0].tex_coord.y, v[3].tex_coord.y, textureHeight);
-    const SDL_Rect source{int(std::lround(u0)), int(std::lround(t0)), std::max(1, int(std::lround(u1 - u0))),
-                          std::max(1, int(std::lround(t1 - t0)))};
+    const int u0 = texel(x0, left, right, v[0].tex_coord.x, v[3].tex_coord.x, textureWidth);
+    const int u1 = texel(x1, left, right, v[0].tex_coord.x, v[3].tex_coord.x, textureWidth);
+    const int t0 = texel(y0, top, bottom, v[0].tex_coord.y, v[3].tex_coord.y, textureHeight);
+    const int t1 = texel(y1, top, bottom, v[0].tex_coord.y, v[3].tex_coord.y, textureHeight);
+    SDL_Rect source{u0, t0, std::max(1, u1 - u0), std::max(1, t1 - t0)};
     const SDL_FRect target{x0, y0, x1 - x0, y1 - y0};
     const SDL_Color& c = v[0].color;
-    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+    Color3B tint{c.r, c.g, c.b};
+    const int width = int(x1 - x0), height = int(y1 - y0);
+    if (m_preparedCopies && (width != source.w || height != source.h || tint != Color3B::white())) {
+        if (SDL_Texture* copy = m_preparedCopies->prepared(picture, source, width, height, tint)) {
+            texture = copy;
+            source = SDL_Rect{0, 0, width, height};
+            tint = Color3B::white();  // in the copy already
+        }
+    }
+    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(texture, c.a);
+    // Blending an opaque picture gives what a copy gives, many times slower.
+    const bool copied = picture.isOpaque() && c.a == 255;
+    SDL_SetTextureBlendMode(texture, copied ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderCopyF(m_renderer, texture, &source, &target);
-    // Turned quads carry their tint in the vertices alone.
+    // Turned quads carry their tint in the vertices alone, and blend.
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
+    if (copied) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
 }
 
 SdlRenderer::PixelClip SdlRenderer::toPixels(const Rect& worldRect) const {

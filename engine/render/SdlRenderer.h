@@ -16,12 +16,17 @@ struct SDL_Vertex;
 
 namespace engine {
 
+class PreparedCopies;
 class View;
 
 class SdlRenderer : public Renderer {
 public:
+
     // Neither the SDL renderer nor the view is owned; both must outlive this.
-    SdlRenderer(SDL_Renderer* renderer, const View& view);
+    // A software renderer keeps its pictures in the pixel order of the
+    // target's format (an SDL_PIXELFORMAT_*; none: RGBA, as pictures are
+    // stored), which it blits fastest.
+    SdlRenderer(SDL_Renderer* renderer, const View& view, uint32_t targetFormat = 0);
     ~SdlRenderer() override;
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -31,6 +36,9 @@ public:
 
     // Clears the whole target and forgets uploads of destroyed textures.
     void beginFrame(Color4B clear);
+    // The same for a part of the target only (a world rectangle): the rest
+    // keeps what it showed, and the frame draws nothing outside the part.
+    void beginFrame(Color4B clear, const Rect& worldArea);
     // Finishes the drawing of the frame; presenting is the caller's business.
     void endFrame();
 
@@ -38,8 +46,11 @@ public:
     void drawSolid(const Quad& target, Color4B color) override;
     void pushClip(const Rect& worldRect) override;
     void popClip() override;
+    std::optional<Rect> shownArea() const override;
 
     size_t uploadedTextureCount() const { return m_uploads.size(); }
+    // Pictures kept scaled and tinted as they are shown (software renderers only).
+    size_t preparedCopyCount() const;
 
 private:
     struct TextureDeleter {
@@ -59,17 +70,22 @@ private:
     void purgeExpired();
     void applyClip();
     bool outsideVisibleArea(const SDL_Vertex (&vertices)[4]) const;
+    bool outsideVisibleArea(float x0, float y0, float x1, float y1) const;
+    const PixelClip& visibleArea() const { return m_clips.empty() ? m_output : m_clips.back(); }
     static bool isUpright(const SDL_Vertex (&vertices)[4]);
-    void copyUpright(SDL_Texture* texture, const SDL_Vertex (&vertices)[4]);
+    void copyUpright(SDL_Texture* texture, const Texture& picture, const SDL_Vertex (&vertices)[4]);
     bool clippedAway() const { return !m_clips.empty() && m_clips.back().empty(); }
     PixelClip toPixels(const Rect& worldRect) const;
-    void drawQuad(SDL_Texture* texture, const Rect& uv, const Quad& target, Color4B color);
+    // A null texture draws the colour alone.
+    void drawQuad(const Texture* texture, const Rect& uv, const Quad& target, Color4B color);
 
     SDL_Renderer* m_renderer;
     const View* m_view;
     std::unordered_map<uint64_t, Upload> m_uploads;  // by Texture::id()
     std::vector<PixelClip> m_clips;
     PixelClip m_output{0, 0, 0, 0};  // the whole target, taken at the start of a frame
+    std::unique_ptr<PreparedCopies> m_preparedCopies;  // where the renderer scales and tints in software
+    uint32_t m_pictureFormat;
 };
 
 }  // namespace engine

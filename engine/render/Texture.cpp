@@ -61,6 +61,8 @@ bool Texture::init(int width, int height, std::vector<uint8_t> rgba) {
     m_width = width;
     m_height = height;
     m_pixels = std::move(rgba);
+    m_opaque = true;
+    for (size_t alpha = 3; alpha < m_pixels.size() && m_opaque; alpha += 4) m_opaque = m_pixels[alpha] == 255;
     m_id = nextTextureId();
     m_lifetime = std::make_shared<char>(0);
     return true;

@@ -21,6 +21,8 @@ public:
     int height() const { return m_height; }
     Size size() const { return Size(float(m_width), float(m_height)); }
     const std::vector<uint8_t>& pixels() const { return m_pixels; }
+    // Every pixel fully covers what lies below: drawn unfaded, it is copied, not blended.
+    bool isOpaque() const { return m_opaque; }
     // Unique for the life of the process, so renderer caches never mix two textures up.
     uint64_t id() const { return m_id; }
     // Expires when the texture is destroyed; renderers watch it to free their copy.
@@ -34,6 +36,7 @@ protected:
 private:
     int m_width = 0, m_height = 0;
     std::vector<uint8_t> m_pixels;
+    bool m_opaque = false;
     uint64_t m_id = 0;
     std::shared_ptr<void> m_lifetime;
 };

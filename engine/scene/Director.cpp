@@ -17,7 +17,16 @@ Director& Director::instance() {
 
 // ---- window
 
-void Director::setView(std::unique_ptr<View> view) { m_view = std::move(view); }
+void Director::setView(std::unique_ptr<View> view) {
+    m_view = std::move(view);
+    setNeedsRedraw();
+}
+
+void Director::setClearColor(Color4B color) {
+    if (color == m_clearColor) return;
+    m_clearColor = color;
+    setNeedsRedraw();
+}
 
 Size Director::winSize() const { return m_view ? m_view->designSize() : Size(640, 1136); }
 Size Director::frameSize() const { return m_view ? m_view->frameSize() : winSize(); }
@@ -125,6 +134,7 @@ void Director::stepFrame(double dt, Renderer* renderer) {
 
 void Director::advanceTransition(double dt) {
     if (!m_fadingOut) return;
+    setNeedsRedraw();  // every step of the fade, and its end
     m_fadeElapsed += dt;
     if (m_fadeElapsed >= m_fadeDuration) m_fadingOut.reset();
 }
@@ -159,6 +169,7 @@ void Director::reset() {
     purge();
     m_ended = false;
     m_animating = true;
+    RedrawSignal::raise();
     m_nextFade = 0;
     m_frames = 0;
     m_scheduler.reset();

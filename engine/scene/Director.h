@@ -11,6 +11,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/scene/IdleWork.h"
+#include "engine/scene/RedrawSignal.h"
 #include "engine/scene/Scheduler.h"
 #include "engine/scene/View.h"
 
@@ -33,7 +34,7 @@ public:
     Size visibleSize() const;
     void setAnimationInterval(double seconds) { m_animationInterval = seconds; }
     double animationInterval() const { return m_animationInterval; }
-    void setClearColor(Color4B color) { m_clearColor = color; }
+    void setClearColor(Color4B color);
     Color4B clearColor() const { return m_clearColor; }
     void setDisplayStats(bool show) { m_displayStats = show; }
 
@@ -57,7 +58,10 @@ public:
     // ---- frame loop
     // Stops and restarts frames while the application is in the background.
     void stopAnimation() { m_animating = false; }
-    void startAnimation() { m_animating = true; }
+    void startAnimation() {
+        m_animating = true;
+        RedrawSignal::raise();
+    }
     bool isAnimating() const { return m_animating; }
     // One frame: queued functions, timers, actions, audio, scene changes,
     // then the drawing (when a renderer is given) and the autorelease pool.
@@ -65,6 +69,18 @@ public:
     // Walks the running scene (and a scene fading out) into the renderer.
     void drawScene(Renderer& renderer);
     unsigned long frameCount() const { return m_frames; }
+
+    // ---- what the window shows
+    // Raised by whatever may change the picture: a node on the stage added,
+    // removed, moved, resized, shown, hidden or restyled (so also by every
+    // action and scheduled callback that does so), a scene change and each
+    // step of a cross-fade, the window's input, size and exposure. A window
+    // draws and presents a frame only while it is raised; a picture asked
+    // for (a PNG) is drawn whenever it is asked for.
+    void setNeedsRedraw() { RedrawSignal::raise(); }
+    bool needsRedraw() const { return RedrawSignal::isRaised(); }
+    // The picture that is about to be drawn is the one on the stage now.
+    void beginRedraw() { RedrawSignal::lower(); }
 
     Scheduler& scheduler() { return m_scheduler; }
     // What the backends run in each frame's idle time, drawn or not. Its

@@ -4,6 +4,7 @@
 #include "engine/action/ActionManager.h"
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
@@ -36,6 +37,7 @@ void Node::insertChild(Node* child, int zOrder, int tag) {
                                      [](int z, const RefPtr<Node>& n) { return z < n->m_zOrder; });
     RefPtr<Node> protector(child);
     m_children.insert(position, protector);
+    extentChanged();
     if (m_running) child->onEnter();
 }
 
@@ -47,6 +49,7 @@ void Node::removeChild(Node* child, bool cleanup) {
 void Node::detachChild(size_t index, bool cleanup) {
     RefPtr<Node> child = m_children[index];  // alive until the hooks are done
     m_children.erase(m_children.begin() + static_cast<long>(index));
+    extentChanged();
     if (child->m_running) child->onExit();
     if (cleanup) child->cleanup();
     child->m_parent = nullptr;
@@ -87,6 +90,7 @@ void Node::setZOrder(int zOrder) {
         m_zOrder = zOrder;
         return;
     }
+    lookChanged();
     // Re-inserted as the newest arrival among children of the same z-order.
     Node* parent = m_parent;
     auto& siblings = parent->m_children;
@@ -101,14 +105,45 @@ void Node::setZOrder(int zOrder) {
 
 // ---- geometry
 
-void Node::setPosition(Vec2 position) { m_position = position; }
-void Node::setAnchorPoint(Vec2 anchor) { m_anchorPoint = anchor; }
-void Node::setContentSize(Size size) { m_contentSize = size; }
-void Node::setScale(float sx, float sy) { m_scaleX = sx; m_scaleY = sy; }
-void Node::setRotation(float degrees) { m_rotation = degrees; }
+void Node::setPosition(Vec2 position) {
+    if (position == m_position) return;
+    m_position = position;
+    placementChanged();
+}
+
+void Node::setAnchorPoint(Vec2 anchor) {
+    if (anchor == m_anchorPoint) return;
+    m_anchorPoint = anchor;
+    placementChanged();
+}
+
+void Node::setContentSize(Size size) {
+    if (size == m_contentSize) return;
+    m_contentSize = size;
+    extentChanged();
+    placementChanged();  // the anchor is a share of the size
+}
+
+void Node::setScale(float sx, float sy) {
+    if (sx == m_scaleX && sy == m_scaleY) return;
+    m_scaleX = sx;
+    m_scaleY = sy;
+    placementChanged();
+}
+
+void Node::setRotation(float degrees) {
+    if (degrees == m_rotation) return;
+    m_rotation = degrees;
+    placementChanged();
+}
 
 AffineTransform Node::nodeToParentTransform() const {
     Vec2 anchorInPoints(m_anchorPoint.x * m_contentSize.width, m_anchorPoint.y * m_contentSize.height);
+    // Most nodes are not turned: their transform is written down at once
+    // (a walk over a long list takes it for every node).
+    if (m_rotation == 0)
+        return {m_scaleX, 0, 0, m_scaleY, m_position.x - anchorInPoints.x * m_scaleX,
+                m_position.y - anchorInPoints.y * m_scaleY};
     AffineTransform t = AffineTransform::translation(m_position.x, m_position.y);
     if (m_rotation != 0) t = t * AffineTransform::rotationDegrees(m_rotation);
     if (m_scaleX != 1 || m_scaleY != 1) t = t * AffineTransform::scaling(m_scaleX, m_scaleY);
@@ -147,6 +182,24 @@ void Node::addKeyListener(KeyListener* listener) {
 
 // ---- appearance
 
+void Node::setVisible(bool visible) {
+    if (visible == m_visible) return;
+    m_visible = visible;
+    lookChanged();
+}
+
+void Node::setOpacity(uint8_t opacity) {
+    if (opacity == m_opacity) return;
+    m_opacity = opacity;
+    lookChanged();
+}
+
+void Node::setColor(Color3B color) {
+    if (color == m_color) return;
+    m_color = color;
+    lookChanged();
+}
+
 bool Node::isVisibleOnScreen() const {
     for (const Node* n = this; n; n = n->m_parent)
         if (!n->m_visible) return false;
@@ -163,12 +216,14 @@ uint8_t Node::displayedOpacity() const {
 
 void Node::onEnter() {
     m_running = true;
+    lookChanged();
     std::vector<RefPtr<Node>> snapshot = m_children;
     for (auto& child : snapshot)
         if (child->m_parent == this && !child->m_running) child->onEnter();
 }
 
 void Node::onExit() {
+    lookChanged();
     m_running = false;
     std::vector<RefPtr<Node>> snapshot = m_children;
     for (auto& child : snapshot)
@@ -219,17 +274,72 @@ void Node::resumeSchedulerAndActions() {
 
 // ---- drawing
 
+namespace {
+
+// Below this many children, testing each in world space costs less than
+// taking the shown area into the node's space first.
+constexpr size_t kChildrenTestedLocally = 8;
+
+}  // namespace
+
 void Node::visit(Renderer* renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity) {
     if (!m_visible) return;
-    AffineTransform world = parentToWorld * nodeToParentTransform();
-    uint8_t opacity = static_cast<uint8_t>(unsigned(m_opacity) * parentOpacity / 255);
+    const AffineTransform world = parentToWorld * nodeToParentTransform();
+    const uint8_t opacity = static_cast<uint8_t>(unsigned(m_opacity) * parentOpacity / 255);
+    // Long lists lie mostly outside the window or their scroll view: what
+    // cannot show is not walked, let alone drawn.
+    std::optional<Rect> shownHere;
+    if (renderer) {
+        if (opacity == 0) return;
+        const std::optional<Rect> shown = renderer->shownArea();
+        if (shown && !world.applyToRect(subtreeBounds()).overlaps(*shown)) return;
+        if (shown && m_children.size() >= kChildrenTestedLocally && world.a * world.d - world.b * world.c != 0)
+            shownHere = world.inverse().applyToRect(*shown);
+    }
     size_t i = 0;
     for (; i < m_children.size() && m_children[i]->m_zOrder < 0; ++i)
-        m_children[i]->visit(renderer, world, opacity);
+        visitChild(*m_children[i], renderer, world, opacity, shownHere);
     if (renderer) draw(*renderer, world, opacity);
-    for (; i < m_children.size(); ++i) m_children[i]->visit(renderer, world, opacity);
+    for (; i < m_children.size(); ++i) visitChild(*m_children[i], renderer, world, opacity, shownHere);
+}
+
+void Node::visitChild(Node& child, Renderer* renderer, const AffineTransform& world, uint8_t opacity,
+                      const std::optional<Rect>& shownHere) {
+    if (shownHere && !child.boundsInParent().overlaps(*shownHere)) return;
+    child.visit(renderer, world, opacity);
+}
+
+Rect Node::boundsInParent() const {
+    if (!m_boundsInParentKnown) {
+        m_boundsInParent = nodeToParentTransform().applyToRect(subtreeBounds());
+        m_boundsInParentKnown = true;
+    }
+    return m_boundsInParent;
 }
 
 void Node::draw(Renderer&, const AffineTransform&, uint8_t) {}
+
+Rect Node::subtreeBounds() const {
+    if (m_subtreeBoundsKnown) return m_subtreeBounds;
+    Rect bounds(0, 0, m_contentSize.width, m_contentSize.height);
+    if (!clipsChildren())
+        for (const auto& child : m_children)
+            bounds = bounds.merged(child->boundsInParent());
+    m_subtreeBounds = bounds;
+    m_subtreeBoundsKnown = true;
+    return bounds;
+}
+
+// ---- what the window shows
+
+// A subtree whose bounds are known has children whose bounds are known, so
+// the walk up stops at the first ancestor that has to work them out anyway.
+void Node::extentChanged() {
+    for (Node* node = this; node && node->m_subtreeBoundsKnown; node = node->m_parent) {
+        node->m_subtreeBoundsKnown = false;
+        node->m_boundsInParentKnown = false;
+    }
+    lookChanged();
+}
 
 }  // namespace engine

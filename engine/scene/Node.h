@@ -4,6 +4,7 @@
 // every walk over children works on a snapshot and protects what it calls.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
 #include "engine/base/RefPtr.h"
+#include "engine/scene/RedrawSignal.h"
 
 namespace engine {
 
@@ -87,15 +89,15 @@ public:
 
     // ---- appearance
     bool isVisible() const { return m_visible; }
-    virtual void setVisible(bool visible) { m_visible = visible; }
+    virtual void setVisible(bool visible);
     // True when this node and all its ancestors are visible.
     bool isVisibleOnScreen() const;
     uint8_t opacity() const { return m_opacity; }
-    void setOpacity(uint8_t opacity) { m_opacity = opacity; }
+    void setOpacity(uint8_t opacity);
     // Own opacity times the displayed opacity of the parent.
     uint8_t displayedOpacity() const;
     Color3B color() const { return m_color; }
-    virtual void setColor(Color3B color) { m_color = color; }
+    virtual void setColor(Color3B color);
 
     // ---- stage hooks; overrides call the base first
     virtual void onEnter();
@@ -121,8 +123,15 @@ public:
     // ---- drawing
     // Walks the subtree in drawing order; draws when a renderer is given.
     virtual void visit(Renderer* renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity);
-    // Draws this node alone. `world` maps node space to world points.
+    // Draws this node alone, inside its own rectangle (0, 0, content size).
+    // `world` maps node space to world points.
     virtual void draw(Renderer& renderer, const AffineTransform& world, uint8_t displayedOpacity);
+    // Where the subtree draws, in this node's space: its own rectangle and
+    // its children's, unless it keeps them inside its own. Known until
+    // something in the subtree moves, grows or arrives.
+    Rect subtreeBounds() const;
+    // The same in the parent's space.
+    Rect boundsInParent() const;
 
 protected:
     friend struct Factory;
@@ -130,9 +139,26 @@ protected:
     ~Node() override;
     virtual bool init() { return true; }
 
+    // Whether children are drawn only inside the node's own rectangle.
+    virtual bool clipsChildren() const { return false; }
+    // The node may look different: a window shows it from the next frame on.
+    void lookChanged() const {
+        if (m_running) RedrawSignal::raise();
+    }
+    // The subtree's extent in this node's space changed.
+    void extentChanged();
+
 private:
     void insertChild(Node* child, int zOrder, int tag);
     void detachChild(size_t index, bool cleanup);
+    // The node moved, turned or resized within its parent.
+    void placementChanged() {
+        m_boundsInParentKnown = false;
+        if (m_parent && m_parent->m_subtreeBoundsKnown) m_parent->extentChanged();
+        lookChanged();
+    }
+    void visitChild(Node& child, Renderer* renderer, const AffineTransform& world, uint8_t opacity,
+                    const std::optional<Rect>& shownHere);
 
     int m_tag = -1;
     std::string m_name;
@@ -152,6 +178,9 @@ private:
     bool m_visible = true;
     uint8_t m_opacity = 255;
     Color3B m_color = Color3B::white();
+
+    mutable Rect m_subtreeBounds, m_boundsInParent;
+    mutable bool m_subtreeBoundsKnown = false, m_boundsInParentKnown = false;
 };
 
 // Value of a node's tag used when none was given.

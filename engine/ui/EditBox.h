@@ -113,6 +113,7 @@ protected:
     ~EditBox() override;
     using Node::init;
     bool init(Size size, Scale9Sprite* background);
+    bool clipsChildren() const override { return true; }
 
 private:
     void listen();

@@ -10,6 +10,7 @@ bool MenuItem::init(MenuCallback callback) {
 }
 
 void MenuItem::setEnabled(bool enabled) {
+    if (enabled != m_enabled) lookChanged();  // dimmed or not
     m_enabled = enabled;
     if (!enabled) m_selected = false;
 }

@@ -182,6 +182,12 @@ bool ScrollView::onWheel(const Wheel& wheel) {
     return true;
 }
 
+void ScrollView::setClippingToBounds(bool clipping) {
+    if (clipping == m_clipping) return;
+    m_clipping = clipping;
+    extentChanged();
+}
+
 void ScrollView::endTouch() {
     m_touching = false;
     m_dragging = false;

@@ -63,7 +63,7 @@ public:
     // True once the finger has travelled further than a tap may wander.
     bool isDragging() const { return m_dragging; }
     bool isClippingToBounds() const { return m_clipping; }
-    void setClippingToBounds(bool clipping) { m_clipping = clipping; }
+    void setClippingToBounds(bool clipping);
 
     void onExit() override;
     void visit(Renderer* renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity) override;
@@ -89,6 +89,7 @@ protected:
     virtual bool onWheel(const Wheel& wheel);
     // After every change of the offset or of the view size.
     virtual void onScrolled() {}
+    bool clipsChildren() const override { return m_clipping; }
 
 
 private:
