@@ -16,4 +16,10 @@ public:
     static bool WaitingRollCalls();
     // The roll call's confirmation names the members it will submit as absent.
     static bool ConfirmNames();
+    // In roll-call mode the absent header says so in green once every member
+    // counted is present.
+    static bool AllPresent();
+    // A long press on a member's cell opens a card with the whole remark,
+    // the tag and when it was last heard near.
+    static bool MemberCard();
 };

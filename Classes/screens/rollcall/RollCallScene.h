@@ -17,6 +17,7 @@
 #include "engine/ui/MenuItemSprite.h"
 #include "engine/ui/ScrollView.h"
 #include "core/LocalizedString.h"
+#include "screens/rollcall/AbsentHeader.h"
 #include "screens/rollcall/RollCallListCache.h"
 #include "rollcall/OnlineSubmissions.h"
 #include "rollcall/RollCallModel.h"
@@ -41,6 +42,7 @@ public:
     static constexpr int kNotHeardIconTag = 1214; // on a cell: its tag was never heard
     static constexpr int kLastHeardPlateTag = 1215; // on a cell: behind the last-heard text
     static constexpr int kNotHeardGroupTag = 21;  // on the absent header: mark and number of tags never heard
+    static constexpr int kHeaderCountTag = 22;    // on a section header: its count
     // Cells this many row pitches beyond either edge of the list's view have
     // their caption and marks too, so a short drag shows them already made.
     static constexpr int kDressedMarginRows = 2;
@@ -145,8 +147,12 @@ private:
     void DrawClients(engine::Menu* pMenu, int nState, const char* pszCell, const std::vector<engine::Vec2>& vecCells);
     void DrawClient(engine::Menu* pMenu, RollCallClientData& client, const char* pszCell, engine::Vec2 centre,
                     bool bLastRow);
-    float DrawSectionHeader(engine::Menu* pMenu, const char* pszBar, const char* pszTitleKey, int nCount,
-                            int nSlot, float fY);
+    // A header bar with its title at the left and its count at the right end
+    // (tag kHeaderCountTag); the bar.
+    engine::Node* DrawSectionHeader(engine::Menu* pMenu, const char* pszBar, const std::string& strTitle,
+                                    const std::string& strCount, int nSlot, float fY);
+    // What the absent header is to say now.
+    AbsentHeaderFacts AbsentHeaderNow() const;
 
     // ---- the rendered parts of a cell (caption, marks) exist only near the
     // view: a class of thousands would otherwise hold a text picture per member
@@ -206,8 +212,10 @@ private:
     void PlaceLastHeard(CellMarks& marks);
     void FitPlate(const CellMarks& marks);
     void UpdateLastHeard(CellMarks& marks, int64_t nNow, bool bClockWentBack);
-    void AddNotHeardCount(engine::Node* pBar, engine::Label* pCount);
-    void SetNotHeardCount(int nCount);
+    // The tag check's phrase at the absent header's right end, the count
+    // left of it while it shows.
+    void AddNotHeardCount(engine::Node* pBar);
+    void SetNotHeardCount();
     // Every 0.5 s, without rebuilding the list: the last-heard texts tick and
     // marks of tags heard at last go.
     void UpdateCellMarks();
@@ -253,10 +261,12 @@ private:
     bool m_bSilentScanner = false;
     bool m_bLastHeard = false;
     bool m_bTagCheck = false;  // and in roll-call mode
+    bool m_bAllPresent = false;
     ScannerWatch m_scannerWatch;
     engine::Node* m_pSilentBanner = nullptr;
     engine::RefPtr<engine::TouchListener> m_refBannerTouches;
     engine::Label* m_pNotHeardLabel = nullptr;
+    engine::Label* m_pAbsentCount = nullptr;
     engine::Node* m_pNotHeardIcon = nullptr;
     std::vector<CellMarks> m_vecMarks;
     int64_t m_nMarksTime = 0;  // the clock at the last update of the marks

@@ -42,10 +42,12 @@ constexpr float kPlateHeight = 30;
 constexpr float kPlateFoot = 8;     // above the cell frame's lower edge
 constexpr float kPlatePadding = 8;  // either side of the text
 
-// The absent header's number of members never heard, left of the absent count.
+// The absent header's phrase of tags never heard, at the bar's right end.
 constexpr int kNotHeardSlot = 100;  // a text slot of the list cache no section uses
 constexpr float kNotHeardFont = 24;
-constexpr float kNotHeardGap = 24;      // between it and the absent count
+constexpr float kAbsentCountFont = 30;  // the bare count, as every header's
+constexpr float kNotHeardInset = 20;    // from the bar's right end, as the count's
+constexpr float kNotHeardGap = 8;       // between it and the absent count, which ends in a separator
 constexpr float kNotHeardIconGap = 6;   // between its mark and the text
 
 }  // namespace
@@ -54,6 +56,7 @@ void RollCallScene::ReadFeatures() {
     m_bSilentScanner = Features::SilentScanner();
     m_bLastHeard = Features::LastHeard();
     m_bTagCheck = m_bMode && Features::TagCheck();
+    m_bAllPresent = Features::AllPresent();
     if (!m_bBuilt) m_scannerWatch.Start(ObjCalls::GetReportCount());
 }
 
@@ -155,15 +158,16 @@ void RollCallScene::FitPlate(const CellMarks& marks) {
         Size(marks.pLastHeard->contentSize().width + 2 * kPlatePadding, kPlateHeight));
 }
 
-// The mark and the number make one group of their own on the bar, right of
-// the title and left of the absent count, which keep their places.
-void RollCallScene::AddNotHeardCount(Node* pBar, Label* pCount) {
+// The mark and the phrase make one group of their own at the bar's right
+// end; the absent count stands left of it while it shows, and reads as a
+// phrase too ("3 absent · 1 tag not heard"), not as a second bare number.
+void RollCallScene::AddNotHeardCount(Node* pBar) {
     m_pNotHeardLabel = nullptr;
     m_pNotHeardIcon = nullptr;
+    m_pAbsentCount = dynamic_cast<Label*>(pBar->getChildByTag(kHeaderCountTag));
     if (!m_bTagCheck) return;
     Node* pGroup = Node::create();
-    pGroup->setPosition(pCount->position().x - pCount->contentSize().width - kNotHeardGap,
-                        pBar->contentSize().height / 2);
+    pGroup->setPosition(pBar->contentSize().width - kNotHeardInset, pBar->contentSize().height / 2);
     pBar->addChild(pGroup, 0, kNotHeardGroupTag);
     m_pNotHeardLabel = m_cache.Text(kNotHeardSlot, "", kNotHeardFont);
     m_pNotHeardLabel->setAnchorPoint(Vec2(1, 0.5f));
@@ -174,15 +178,28 @@ void RollCallScene::AddNotHeardCount(Node* pBar, Label* pCount) {
         pGroup->addChild(pIcon);
         m_pNotHeardIcon = pIcon;
     }
-    SetNotHeardCount(HearingRules::CountNotHeard(m_pModel->GetClients()));
+    SetNotHeardCount();
 }
 
-void RollCallScene::SetNotHeardCount(int nCount) {
+void RollCallScene::SetNotHeardCount() {
     if (!m_pNotHeardLabel) return;
-    m_pNotHeardLabel->setString(HearingRules::NotHeardText(nCount));
+    const AbsentHeaderLook look = LookOfAbsentHeader(AbsentHeaderNow());
+    m_pNotHeardLabel->setString(look.strNotHeard);
     Node* pGroup = m_pNotHeardLabel->parent();
-    if (pGroup) pGroup->setVisible(nCount > 0);
-    if (m_pNotHeardIcon) m_pNotHeardIcon->setPosition(-m_pNotHeardLabel->contentSize().width - kNotHeardIconGap, 0);
+    const bool bShown = !look.strNotHeard.empty();
+    if (pGroup) pGroup->setVisible(bShown);
+    float fGroupWidth = m_pNotHeardLabel->contentSize().width;
+    if (m_pNotHeardIcon) {
+        m_pNotHeardIcon->setPosition(-fGroupWidth - kNotHeardIconGap, 0);
+        fGroupWidth += kNotHeardIconGap + m_pNotHeardIcon->contentSize().width;
+    }
+    if (!m_pAbsentCount || !pGroup) return;
+    m_pAbsentCount->setString(look.strCount);
+    // One phrase in one size: the count takes the phrase's while it shows.
+    m_pAbsentCount->setSystemFontSize(bShown ? kNotHeardFont : kAbsentCountFont);
+    const float fRightEnd = pGroup->position().x;
+    m_pAbsentCount->setPosition(bShown ? fRightEnd - fGroupWidth - kNotHeardGap : fRightEnd,
+                                m_pAbsentCount->position().y);
 }
 
 void RollCallScene::UpdateCellMarks() {
@@ -199,7 +216,7 @@ void RollCallScene::UpdateCellMarks() {
         }
         if (m_bLastHeard && HearingRules::ShowsLastHeard(*marks.pClient)) UpdateLastHeard(marks, nNow, bClockWentBack);
     }
-    if (bHeardAtLast) SetNotHeardCount(HearingRules::CountNotHeard(m_pModel->GetClients()));
+    if (bHeardAtLast) SetNotHeardCount();
 }
 
 // A text is made again only when it would read differently: every second in
@@ -233,5 +250,6 @@ void RollCallScene::DropCellMarksOf(MenuItemSprite* pItem) {
 void RollCallScene::DropCellMarks() {
     m_vecMarks.clear();
     m_pNotHeardLabel = nullptr;
+    m_pAbsentCount = nullptr;
     m_pNotHeardIcon = nullptr;
 }

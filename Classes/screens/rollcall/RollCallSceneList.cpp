@@ -5,6 +5,8 @@
 #include "core/LocalizedString.h"
 #include "core/Pictures.h"
 #include "engine/action/Actions.h"
+#include "rollcall/HearingRules.h"
+#include "screens/rollcall/AbsentHeader.h"
 #include "screens/rollcall/RollCallListLayout.h"
 #include "screens/rollcall/RollCallScene.h"
 #include "widgets/MemberGrid.h"
@@ -73,11 +75,13 @@ void RollCallScene::UpdateClientData() {
                                                          static_cast<size_t>(nAbsent), static_cast<size_t>(nPresent));
     m_cache.BeginRedraw();
     StartCellMarks();
-    DrawSectionHeader(pMenu, "ms_named_type_bar01.png", "rollcall_no_attend", nAbsent, kAbsentTitleSlot,
-                      layout.m_fAbsentHeaderY);
+    const AbsentHeaderLook absent = LookOfAbsentHeader(AbsentHeaderNow());
+    Node* pAbsentBar = DrawSectionHeader(pMenu, absent.bAllPresent ? "ms_named_type_bar02.png" : "ms_named_type_bar01.png",
+                                         absent.strTitle, absent.strCount, kAbsentTitleSlot, layout.m_fAbsentHeaderY);
+    AddNotHeardCount(pAbsentBar);
     DrawClients(pMenu, ROLLCALL_STATE_ABSENT, "ms_named_edge01.png", layout.m_vecAbsent);
-    DrawSectionHeader(pMenu, "ms_named_type_bar02.png", "rollcall_attend", nPresent, kPresentTitleSlot,
-                      layout.m_fPresentHeaderY);
+    DrawSectionHeader(pMenu, "ms_named_type_bar02.png", LocalText("rollcall_attend"), std::to_string(nPresent),
+                      kPresentTitleSlot, layout.m_fPresentHeaderY);
     DrawClients(pMenu, ROLLCALL_STATE_PRESENT, "ms_named_edge02.png", layout.m_vecPresent);
     m_pModel->UpdateWarningSound();
     // Put on the stage once it is whole: one walk over the new list instead
@@ -110,8 +114,8 @@ void RollCallScene::ScrollDownFromTop(float fScrolled) {
     m_pScrollView->setContentOffset(m_pScrollView->clampedOffset(Vec2(0, fTop + fScrolled)));
 }
 
-float RollCallScene::DrawSectionHeader(Menu* pMenu, const char* pszBar, const char* pszTitleKey, int nCount,
-                                       int nSlot, float fY) {
+Node* RollCallScene::DrawSectionHeader(Menu* pMenu, const char* pszBar, const std::string& strTitle,
+                                      const std::string& strCount, int nSlot, float fY) {
     const float fWidth = Director::instance().winSize().width * kHeaderWidthShare;
     Node* pBar = m_cache.NewBox(pszBar, fWidth, kRollCallHeaderHeight);
     if (!pBar) {
@@ -121,16 +125,27 @@ float RollCallScene::DrawSectionHeader(Menu* pMenu, const char* pszBar, const ch
     pBar->setAnchorPoint(Vec2(0, 0.5f));
     pBar->setPosition(kHeaderX, fY);
     pMenu->addChild(pBar);
-    Label* pTitle = m_cache.Text(nSlot, LocalText(pszTitleKey), kHeaderFont);
+    Label* pTitle = m_cache.Text(nSlot, strTitle, kHeaderFont);
     pTitle->setAnchorPoint(Vec2(0, 0.5f));
     pTitle->setPosition(kHeaderTitleX, kRollCallHeaderHeight / 2);
     pBar->addChild(pTitle);
-    Label* pCount = m_cache.Text(nSlot + 1, std::to_string(nCount), kHeaderFont);
+    Label* pCount = m_cache.Text(nSlot + 1, strCount, kHeaderFont);
     pCount->setAnchorPoint(Vec2(1, 0.5f));
     pCount->setPosition(fWidth - kHeaderCountInset, kRollCallHeaderHeight / 2);
-    pBar->addChild(pCount);
-    if (nSlot == kAbsentTitleSlot) AddNotHeardCount(pBar, pCount);
-    return fY;
+    pBar->addChild(pCount, 0, kHeaderCountTag);
+    return pBar;
+}
+
+AbsentHeaderFacts RollCallScene::AbsentHeaderNow() const {
+    AbsentHeaderFacts facts;
+    facts.bRollCallMode = m_bMode;
+    facts.bAllPresentSwitch = m_bAllPresent;
+    facts.bTagCheck = m_bTagCheck;
+    facts.nAbsent = m_pModel->GetOfflineCount();
+    facts.nPresent = m_pModel->GetOnlineCount();
+    facts.nCounted = m_pModel->GetClientCount();
+    facts.nNotHeard = m_bTagCheck ? HearingRules::CountNotHeard(m_pModel->GetClients()) : 0;
+    return facts;
 }
 
 void RollCallScene::DrawClients(Menu* pMenu, int nState, const char* pszCell, const std::vector<Vec2>& vecCells) {

@@ -13,26 +13,17 @@
 #include <vector>
 
 #include "bridge/ObjCalls.h"
-#include "core/JsonUtil.h"
 #include "rollcall/HearingRules.h"
 #include "screens/rollcall/RollCallUiSupport.h"
 #include "screens/rollcall/ScreenParts.h"
-#include "support/TestFiles.h"
 
 using namespace engine;
 
 namespace rollui {
 namespace {
 
-// The shipped settings with every addition of the roll-call screen on or off.
-void SwitchFeatures(bool bOn) {
-    Json::Value root;
-    ASSERT_TRUE(JsonUtil::ParseText(testfiles::ReadText(QT_PROJECT_DIR "/config/settings.json").c_str(), root));
-    for (const char* pszKey : {"silent_scanner", "last_heard", "tag_check"}) root["features"][pszKey] = bOn;
-    ASSERT_TRUE(Configuration::Share()->LoadText(JsonUtil::WriteCompact(root)));
-}
-
-const char* OnOff(bool bOn) { return bOn ? "on" : "off"; }
+// Every addition of the roll-call screen that tells about the beacons on or off.
+void SwitchFeatures(bool bOn) { rollui::SwitchFeatures({"silent_scanner", "last_heard", "tag_check"}, bOn); }
 
 class RollCallBeaconMarksTest : public RollCallUiTest {
 protected:
@@ -267,39 +258,66 @@ TEST_F(RollCallBeaconMarksTest, InRollCallModeTagsNeverHeardAreMarkedAndCountedI
     }
 }
 
-TEST_F(RollCallBeaconMarksTest, TheNotHeardCountSitsLeftOfTheAbsentCountOnTheHeaderBar) {
+TEST_F(RollCallBeaconMarksTest, TheNotHeardPhraseEndsTheAbsentHeaderAndTheCountSaysWhatItCountsLeftOfIt) {
     RollCallScene* pScreen = OpenFour(true, true);
-    Label* pCount = pScreen->GetNotHeardLabel();
-    ASSERT_NE(pCount, nullptr);
-    Node* pHeader = pCount->parent()->parent();
+    Label* pPhrase = pScreen->GetNotHeardLabel();
+    ASSERT_NE(pPhrase, nullptr);
+    Node* pHeader = pPhrase->parent()->parent();
     const Rect header = pHeader->worldBoundingBox();
-    const Rect text = pCount->worldBoundingBox();
-    Label* pAbsent = nullptr;
-    for (const auto& refChild : pHeader->children())
-        if (auto* pLabel = dynamic_cast<Label*>(refChild.get()); pLabel && pLabel->string() == "4") pAbsent = pLabel;
-    ASSERT_NE(pAbsent, nullptr);
-    EXPECT_LE(text.origin.x + text.size.width, pAbsent->worldBoundingBox().origin.x - 20);
-    EXPECT_GT(text.origin.x, header.origin.x + 80 + 60) << "clear of the section title";
-    EXPECT_NEAR(text.origin.y + text.size.height / 2, header.origin.y + header.size.height / 2, 1);
+    const Rect phrase = pPhrase->worldBoundingBox();
+    auto* pCount = dynamic_cast<Label*>(pHeader->getChildByTag(RollCallScene::kHeaderCountTag));
+    ASSERT_NE(pCount, nullptr);
+    EXPECT_EQ(pPhrase->string(), HearingRules::NotHeardText(4));
+    EXPECT_EQ(pCount->string(), rollcallui::FormatNumbers(LocalText("rollcall_absent_then"), 4, 0));
+    EXPECT_NEAR(phrase.origin.x + phrase.size.width, header.origin.x + header.size.width - 20, 1)
+        << "at the right end, where the bare count stands";
+    const Rect count = pCount->worldBoundingBox();
+    EXPECT_LT(count.origin.x + count.size.width, phrase.origin.x - 30) << "left of the phrase and its mark";
+    EXPECT_GT(count.origin.x, header.origin.x + 80 + 60) << "clear of the section title";
+    EXPECT_NEAR(phrase.origin.y + phrase.size.height / 2, header.origin.y + header.size.height / 2, 1);
+
+    // Every tag heard, the last from far away long after the student list,
+    // so its member stays absent: the phrase goes and the bare count takes
+    // the right end again.
+    for (int i = 0; i < 4; ++i) {
+        HearNear({1, 2, 3});
+        Seconds(5);
+    }
+    Hear({{BeaconOf(1), 1}, {BeaconOf(2), 1}, {BeaconOf(3), 1}, {BeaconOf(4), -1}});
+    Seconds(0.5);
+    pHeader = pScreen->GetListMenu()->children()[0].get();
+    pCount = dynamic_cast<Label*>(pHeader->getChildByTag(RollCallScene::kHeaderCountTag));
+    ASSERT_NE(pCount, nullptr);
+    EXPECT_FALSE(pHeader->getChildByTag(RollCallScene::kNotHeardGroupTag)->isVisible());
+    EXPECT_EQ(Member(pScreen, 104)->m_nState, rolltest::A);
+    EXPECT_EQ(pCount->string(), "1");
+    EXPECT_NEAR(pCount->worldBoundingBox().origin.x + pCount->worldBoundingBox().size.width,
+                header.origin.x + header.size.width - 20, 1);
 }
 
 // ---------------------------------------------------------------- nothing moves
 
 // Where every node the screen placed without the additions is, in the order
-// they are drawn; the additions' own nodes are left out.
-void CollectPlaces(Node* pNode, std::vector<std::string>& vecPlaces) {
+// they are drawn; the additions' own nodes are left out, and of the absent
+// count only its height on the bar is kept: beside the tag check's phrase it
+// is part of that phrase.
+void CollectPlaces(Node* pNode, std::vector<std::string>& vecPlaces, Node* pAbsentHeader = nullptr) {
     static const int kAdded[] = {RollCallScene::kSilentBannerTag, RollCallScene::kLastHeardTag,
                                  RollCallScene::kNotHeardIconTag, RollCallScene::kLastHeardPlateTag,
                                  RollCallScene::kNotHeardGroupTag};
     for (const auto& refChild : pNode->children()) {
         if (std::find(std::begin(kAdded), std::end(kAdded), refChild->tag()) != std::end(kAdded)) continue;
         const Rect box = refChild->worldBoundingBox();
+        if (pNode == pAbsentHeader && refChild->tag() == RollCallScene::kHeaderCountTag) {
+            vecPlaces.push_back("absent count at " + std::to_string(box.origin.y + box.size.height / 2));
+            continue;
+        }
         std::string strPlace = typeid(*refChild).name() + std::string(" ") + std::to_string(box.origin.x) + "," +
                                std::to_string(box.origin.y) + " " + std::to_string(box.size.width) + "x" +
                                std::to_string(box.size.height) + (refChild->isVisible() ? "" : " hidden");
         if (auto* pLabel = dynamic_cast<Label*>(refChild.get())) strPlace += " " + pLabel->string();
         vecPlaces.push_back(strPlace);
-        CollectPlaces(refChild.get(), vecPlaces);
+        CollectPlaces(refChild.get(), vecPlaces, pAbsentHeader);
     }
 }
 
@@ -340,7 +358,7 @@ TEST_F(RollCallBeaconMarksTest, WithEveryAdditionOnNothingTheScreenPlacesMovesAt
                 EXPECT_NE(LastHeard(pScreen, 106), nullptr);
                 EXPECT_EQ(HasNotHeardMark(pScreen, 110), c.bMode);
             }
-            CollectPlaces(pScreen, vecPlaces[bOn]);
+            CollectPlaces(pScreen, vecPlaces[bOn], pScreen->GetListMenu()->children()[0].get());
             if (bOn) m_pWorld->Png(c.pszName);
         }
         EXPECT_EQ(vecPlaces[1], vecPlaces[0]);

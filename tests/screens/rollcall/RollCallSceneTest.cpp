@@ -53,6 +53,13 @@ protected:
             if (auto* pLabel = dynamic_cast<Label*>(refChild.get())) vecTexts.push_back(pLabel->string());
         return vecTexts;
     }
+    // The absent header's count: the bare number, or beside the tag check's
+    // phrase (while it shows) the number that says what it counts.
+    static std::string AbsentCount(Node* pHeader, int nAbsent) {
+        Node* pNotHeard = pHeader->getChildByTag(RollCallScene::kNotHeardGroupTag);
+        if (!pNotHeard || !pNotHeard->isVisible()) return std::to_string(nAbsent);
+        return Format2(LocalText("rollcall_absent_then"), nAbsent, 0);
+    }
     static bool IsInAbsentSection(RollCallScene* pScreen, int nId) {
         MenuItemSprite* pCell = Cell(pScreen, nId);
         return pCell && pCell->position().y > Headers(pScreen)[1]->position().y;
@@ -268,7 +275,8 @@ TEST_F(RollCallSceneTest, ThreeOfFivePresentShow3Of5AndTheMarkRecordMessageGets2
     EXPECT_EQ(pScreen->GetCountLabel()->string(), "3/5");
     EXPECT_EQ(Cells(pScreen).size(), 4u) << "the member never placed is not drawn";
     EXPECT_EQ(Cell(pScreen, 105), nullptr);
-    EXPECT_THAT(HeaderTexts(Headers(pScreen)[0]), ElementsAre(LocalText("rollcall_no_attend"), "1"));
+    EXPECT_THAT(HeaderTexts(Headers(pScreen)[0]),
+                ElementsAre(LocalText("rollcall_no_attend"), AbsentCount(Headers(pScreen)[0], 1)));
     EXPECT_THAT(HeaderTexts(Headers(pScreen)[1]), ElementsAre(LocalText("rollcall_attend"), "3"));
 
     Tap(WinSize().width / 2, 45);
@@ -364,7 +372,7 @@ TEST_F(RollCallSceneTest, NineAbsentMembersFillRowsOfFourFourAndOneAndThePresent
     EXPECT_EQ(vecHeaders[0]->anchorPoint(), Vec2(0, 0.5f));
     EXPECT_EQ(vecHeaders[1]->position(), Vec2(20, -40 - 3 * 210 - 30)) << "below the third row";
     EXPECT_EQ(Cell(pScreen, 110)->position(), Vec2(kColumns[0], -700 - 10 - 105));
-    EXPECT_THAT(HeaderTexts(vecHeaders[0]), ElementsAre(LocalText("rollcall_no_attend"), "9"));
+    EXPECT_THAT(HeaderTexts(vecHeaders[0]), ElementsAre(LocalText("rollcall_no_attend"), AbsentCount(vecHeaders[0], 9)));
 
     // The menu hangs from the top of a container as tall as the list, shown from its top.
     ScrollView* pList = pScreen->GetListView();

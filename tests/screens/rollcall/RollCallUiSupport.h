@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/JsonUtil.h"
 #include "core/LocalizedString.h"
 #include "core/Music.h"
 #include "engine/audio/silent/SilentAudioPlayer.h"
@@ -29,6 +30,7 @@
 #include "net_support/StandInServer.h"
 #include "rollcall/RollCallTestSupport.h"
 #include "screens/rollcall/RollCallScene.h"
+#include "support/TestFiles.h"
 #include "support/UiTestSupport.h"
 
 namespace rollui {
@@ -42,6 +44,18 @@ constexpr int kClass = 12;
 constexpr const char* kUuid = "FDA50693-A4E2-4FB1-AFCF-C6EB07647825";
 
 inline std::string BeaconOf(int nMinor) { return std::string(kUuid) + ":10001:" + std::to_string(nMinor); }
+
+// ---- the settings file's additions
+
+// The shipped settings with these additions of the features section on or
+// off, for the screens opened from now on.
+inline void SwitchFeatures(std::initializer_list<const char*> keys, bool bOn) {
+    Json::Value root;
+    ASSERT_TRUE(JsonUtil::ParseText(testfiles::ReadText(QT_PROJECT_DIR "/config/settings.json").c_str(), root));
+    for (const char* pszKey : keys) root["features"][pszKey] = bOn;
+    ASSERT_TRUE(Configuration::Share()->LoadText(JsonUtil::WriteCompact(root)));
+}
+inline const char* OnOff(bool bOn) { return bOn ? "on" : "off"; }
 
 // ---- the warning sound
 
