@@ -130,24 +130,21 @@ Label* RollCallScene::AddLastHeard(CellMarks& marks, int64_t nNow) {
 
 // Under the caption where the cell is still seen there. A caption of two
 // lines, or a cell of the section's last row, leaves no room above what is
-// drawn after it; the text then stands on a plate at the foot of the cell.
+// drawn after it; the text then stands at the foot of the cell. Either way it
+// stands on the same plate, so it reads as one mark wherever it is.
 void RollCallScene::PlaceLastHeard(CellMarks& marks) {
     Label* pLabel = marks.pLastHeard;
     const Size cell = marks.pItem->contentSize();
-    if (marks.fBelowCaption - pLabel->contentSize().height >= marks.fCovered) {
-        pLabel->setAnchorPoint(Vec2(0.5f, 1));
-        pLabel->setPosition(cell.width / 2, marks.fBelowCaption);
-        marks.pItem->addChild(pLabel, 0, kLastHeardTag);
-        return;
-    }
+    const bool bUnderCaption = marks.fBelowCaption - kPlateHeight >= marks.fCovered;
+    const float fPlateBottom = bUnderCaption ? marks.fBelowCaption - kPlateHeight : kPlateFoot;
     marks.pPlate = m_cache.NewBox(kPlatePicture, 0, kPlateHeight);
     if (marks.pPlate) {
         marks.pPlate->setAnchorPoint(Vec2(0.5f, 0));
-        marks.pPlate->setPosition(cell.width / 2, kPlateFoot);
+        marks.pPlate->setPosition(cell.width / 2, fPlateBottom);
         marks.pItem->addChild(marks.pPlate, kMarkZOrder, kLastHeardPlateTag);
     }
     pLabel->setAnchorPoint(Vec2(0.5f, 0.5f));
-    pLabel->setPosition(cell.width / 2, kPlateFoot + kPlateHeight / 2);
+    pLabel->setPosition(cell.width / 2, fPlateBottom + kPlateHeight / 2);
     marks.pItem->addChild(pLabel, kMarkZOrder, kLastHeardTag);
     FitPlate(marks);
 }

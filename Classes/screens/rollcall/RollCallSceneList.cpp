@@ -1,5 +1,6 @@
 // The member list of the roll-call screen: two sections, absent and present,
 // of cells four to a row, rebuilt whenever the model asks for a redraw.
+#include <algorithm>
 #include <string>
 
 #include "core/LocalizedString.h"
@@ -11,6 +12,7 @@
 #include "screens/rollcall/RollCallScene.h"
 #include "widgets/MemberGrid.h"
 #include "widgets/ScrollMenu.h"
+#include "widgets/TextCut.h"
 #include "widgets/Widgets.h"
 
 using namespace engine;
@@ -43,12 +45,26 @@ std::string CutToBytes(const std::string& strText, size_t nBytes) {
     return strText.substr(0, nEnd);
 }
 
-Label* MakeCaption(const std::string& strFullText) {
+// The caption as the cell shows it: the font and box its width asks for, and
+// cut with an ellipsis where what is drawn below the cell would cover it.
+Label* MakeCaption(const std::string& strFullText, float fRoom) {
     const std::string strText = CutToBytes(strFullText, kCaptionMaxBytes);
     Label* pLabel = Label::createWithSystemFont(strText, kSystemFont, kCaptionFont, Size(), TextHAlignment::Center);
-    if (pLabel->contentSize().width > kCaptionBox.width)
-        pLabel = Label::createWithSystemFont(strText, kSystemFont, kCaptionSmallFont, kCaptionBox,
+    Size box;
+    if (pLabel->contentSize().width > kCaptionBox.width) {
+        // Measured wrapped without a box, whose height would be the box's.
+        pLabel = Label::createWithSystemFont(strText, kSystemFont, kCaptionSmallFont, Size(kCaptionBox.width, 0),
                                              TextHAlignment::Center);
+        box = kCaptionBox;
+        fRoom = std::min(fRoom, kCaptionBox.height);
+    }
+    if (pLabel->contentSize().height > fRoom) {
+        pLabel->setString(CutToHeight(strText, fRoom, LocalText("list_text_ellipsis"), [pLabel](const std::string& s) {
+            pLabel->setString(s);
+            return pLabel->contentSize().height;
+        }));
+    }
+    if (box.width > 0) pLabel->setDimensions(box);
     pLabel->setColor(Color3B::black());
     pLabel->setAnchorPoint(Vec2(0.5f, 1));
     return pLabel;
@@ -224,9 +240,11 @@ bool RollCallScene::IsNearView(const ListCell& cell) const {
 void RollCallScene::DressCell(ListCell& cell) {
     RollCallClientData& client = *cell.pClient;
     const Size size = cell.pItem->contentSize();
-    cell.pCaption = m_cache.Caption(client.m_nId, client.m_strName, client.m_strDesc, MakeCaption);
+    const float fCaptionTop = size.height / 2 - kCaptionBelowCentre;
+    cell.pCaption = m_cache.Caption(client.m_nId, client.m_strName, client.m_strDesc, fCaptionTop - cell.fCovered,
+                                    MakeCaption);
     if (cell.pCaption) {
-        cell.pCaption->setPosition(size.width / 2, size.height / 2 - kCaptionBelowCentre);
+        cell.pCaption->setPosition(size.width / 2, fCaptionTop);
         cell.pItem->addChild(cell.pCaption);
     }
     AddCellMarks(cell.pItem, client, cell.pCaption, cell.fCovered);

@@ -186,7 +186,7 @@ TEST_F(RollCallBeaconMarksTest, AMemberSetAbsentByHandAndHeardNearLaterGetsTheTe
     EXPECT_EQ(LastHeard(pScreen, 101)->string(), Ago(Clock::nowSeconds() - nHeard));
 }
 
-TEST_F(RollCallBeaconMarksTest, WhereTheCaptionLeavesNoRoomTheTextStandsOnAPlateAtTheFootOfTheCell) {
+TEST_F(RollCallBeaconMarksTest, WhereTheCaptionLeavesNoRoomTheTextStandsAtTheFootOfTheCellOnTheSamePlate) {
     SwitchFeatures(true);
     // Two rows of absent members: the first row has room under a one-line
     // caption, the last row is covered by the present header, and a caption
@@ -198,23 +198,27 @@ TEST_F(RollCallBeaconMarksTest, WhereTheCaptionLeavesNoRoomTheTextStandsOnAPlate
     Seconds(17);
     const struct {
         int nId;
-        bool bPlate;
+        bool bAtFoot;
     } kCases[] = {{101, false}, {102, true}, {103, false}, {105, true}};
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.nId);
         MenuItemSprite* pCell = Cell(pScreen, c.nId);
-        ASSERT_NE(LastHeard(pScreen, c.nId), nullptr);
+        Label* pText = LastHeard(pScreen, c.nId);
+        ASSERT_NE(pText, nullptr);
         Node* pPlate = pCell->getChildByTag(RollCallScene::kLastHeardPlateTag);
-        EXPECT_EQ(pPlate != nullptr, c.bPlate);
-        if (!pPlate) {
-            const Label* pCaption = Caption(pCell);
-            EXPECT_EQ(LastHeard(pScreen, c.nId)->position(),
-                      Vec2(pCaption->position().x, pCaption->position().y - pCaption->contentSize().height))
-                << "under the caption";
+        ASSERT_NE(pPlate, nullptr) << "one look wherever it stands";
+        EXPECT_GT(pPlate->contentSize().width, pText->contentSize().width);
+        EXPECT_EQ(pText->position().y, pPlate->position().y + pPlate->contentSize().height / 2) << "on the plate";
+        EXPECT_EQ(pText->color(), LastHeard(pScreen, 101)->color());
+        EXPECT_EQ(pText->systemFontSize(), LastHeard(pScreen, 101)->systemFontSize());
+        if (c.bAtFoot) {
+            EXPECT_EQ(pPlate->position().y, 8) << "at the foot, inside the cell";
             continue;
         }
-        EXPECT_GT(pPlate->position().y, 0) << "inside the cell";
-        EXPECT_GT(pPlate->contentSize().width, LastHeard(pScreen, c.nId)->contentSize().width);
+        const Label* pCaption = Caption(pCell);
+        EXPECT_EQ(pPlate->position().y + pPlate->contentSize().height,
+                  pCaption->position().y - pCaption->contentSize().height)
+            << "under the caption";
     }
 }
 

@@ -384,24 +384,32 @@ TEST_F(RollCallSceneTest, NineAbsentMembersFillRowsOfFourFourAndOneAndThePresent
 }
 
 TEST_F(RollCallSceneTest, CaptionsShowNameAndRemarkAndALongNameIsSetSmallerInItsBox) {
-    CacheMembers({"Ann", "Ben", "Bartholomew-Alexander Montgomery"}, {"", "cap, no peanuts", ""});
+    // A second row below them, so nothing but the next row limits the captions.
+    CacheMembers({"Ann", "Ben", "Bartholomew-Alexander", "Dee", "Eve"}, {"", "cap, no peanuts", ""});
     RollCallScene* pScreen = Open(true);
     struct CaptionCase {
         int nId;
         const char* pszText;
         float fFont;
         Size box;
+        const char* pszShownBeginning;  // null: the whole text shows; else cut with an ellipsis after this
     };
-    const CaptionCase kCases[] = {{101, "Ann", 24, Size()},
-                                  {102, "Ben\ncap, no peanuts", 20, Size(150, 80)},
-                                  {103, "Bartholomew-Alexander Montgomery", 20, Size(150, 80)}};
+    const CaptionCase kCases[] = {{101, "Ann", 24, Size(), nullptr},
+                                  {102, "Ben\ncap, no peanuts", 20, Size(150, 80), "Ben\ncap, no"},
+                                  {103, "Bartholomew-Alexander", 20, Size(150, 80), nullptr}};
     for (const CaptionCase& c : kCases) {
         SCOPED_TRACE(c.nId);
         MenuItemSprite* pCell = Cell(pScreen, c.nId);
         ASSERT_NE(pCell, nullptr);
         Label* pCaption = Caption(pCell);
         ASSERT_NE(pCaption, nullptr);
-        EXPECT_EQ(pCaption->string(), c.pszText);
+        if (!c.pszShownBeginning) {
+            EXPECT_EQ(pCaption->string(), c.pszText);
+        } else {
+            // A third line would run under the next row's frame.
+            EXPECT_THAT(pCaption->string(), ::testing::StartsWith(c.pszShownBeginning));
+            EXPECT_THAT(pCaption->string(), ::testing::EndsWith(LocalText("list_text_ellipsis")));
+        }
         EXPECT_EQ(pCaption->systemFontSize(), c.fFont);
         EXPECT_EQ(pCaption->dimensions(), c.box);
         EXPECT_EQ(pCaption->color(), Color3B::black());
@@ -411,6 +419,55 @@ TEST_F(RollCallSceneTest, CaptionsShowNameAndRemarkAndALongNameIsSetSmallerInIts
             EXPECT_LE(pCaption->contentSize().width, 150);
         }
     }
+}
+
+// The bottom of the text a caption draws, in world points: its box is
+// taller than the text, so the text is measured as the caption wraps it.
+float TextBottom(Label* pCaption) {
+    const Size box = pCaption->dimensions();
+    Label* pProbe = Label::createWithSystemFont(pCaption->string(), kSystemFont, pCaption->systemFontSize(),
+                                                Size(box.width, 0), TextHAlignment::Center);
+    const Vec2 top = pCaption->convertToWorldSpace(Vec2(0, pCaption->contentSize().height));
+    return top.y - pProbe->contentSize().height;
+}
+
+TEST_F(RollCallSceneTest, ARemarkTheNextRowOrAHeaderWouldCoverIsCutWithAnEllipsisWhereItCanStillBeSeen) {
+    // Six absent members: a first row whose captions meet the second row,
+    // and a last row whose captions meet the present header.
+    CacheMembers({"陳冠宇", "李佳穎", "Ann", "Ben", "Jason Lin", "Dee"},
+                 {"氣喘，隨身攜帶吸入器，請老師留意", "素食 Vegetarian", "", "short", "Peanut allergy, carries an EpiPen"});
+    RollCallScene* pScreen = Open(true);
+    const std::vector<Node*> vecHeaders = Headers(pScreen);
+    const float fPresentHeaderTop = vecHeaders[1]->worldBoundingBox().origin.y + vecHeaders[1]->worldBoundingBox().size.height;
+    const float fSecondRowTop = [&] {
+        const Rect cell = Cell(pScreen, 105)->worldBoundingBox();
+        return cell.origin.y + cell.size.height;
+    }();
+    const struct {
+        int nId;
+        bool bCut;
+        float fCoverTop;
+    } kCases[] = {{101, true, fSecondRowTop}, {102, true, fSecondRowTop}, {103, false, fSecondRowTop},
+                  {104, false, fSecondRowTop}, {105, true, fPresentHeaderTop}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.nId);
+        Label* pCaption = Caption(Cell(pScreen, c.nId));
+        ASSERT_NE(pCaption, nullptr);
+        const RollCallClientData* pMember = Member(pScreen, c.nId);
+        const std::string strWhole = pMember->m_strDesc.empty() ? pMember->m_strName
+                                                                : pMember->m_strName + "\n" + pMember->m_strDesc;
+        EXPECT_GE(TextBottom(pCaption), c.fCoverTop) << "seen whole, above what is drawn below the cell";
+        if (!c.bCut) {
+            EXPECT_EQ(pCaption->string(), strWhole);
+            continue;
+        }
+        const std::string strEllipsis = LocalText("list_text_ellipsis");
+        ASSERT_THAT(pCaption->string(), ::testing::EndsWith(strEllipsis));
+        const std::string strBeginning = pCaption->string().substr(0, pCaption->string().size() - strEllipsis.size());
+        EXPECT_THAT(strWhole, ::testing::StartsWith(strBeginning));
+        EXPECT_THAT(pCaption->string(), ::testing::StartsWith(pMember->m_strName)) << "the name shows whole";
+    }
+    m_pWorld->Png("rollcall_captions_cut");
 }
 
 TEST_F(RollCallSceneTest, AvatarsFollowTheGenderAndFillAnEqualSquare) {
