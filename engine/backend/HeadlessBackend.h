@@ -36,6 +36,10 @@ public:
     void touchMove(Vec2 point);
     void touchUp(Vec2 point);
     void tap(Vec2 point);
+    // A finger held still at a point for `seconds` of frames, then lifted.
+    void longPress(Vec2 point, double seconds);
+    // The mouse's right button clicked over a point.
+    void rightClick(Vec2 point);
     void drag(Vec2 from, Vec2 to, int steps = 10);
     // The mouse wheel over a point; see Wheel for the sense of the notches.
     void turnWheel(Vec2 point, Vec2 notches);

@@ -140,6 +140,15 @@ void EventDispatcher::wheelTurned(const Wheel& wheel) {
     }
 }
 
+void EventDispatcher::contextClicked(const ContextClick& click) {
+    for (auto& binding : touchListenersInPriority()) {
+        TouchListener& listener = *binding.listener;
+        if (!listener.isEnabled() || !listener.onContextClick || !binding.node->isRunning()) continue;
+        RefPtr<Node> protector(binding.node);
+        if (listener.onContextClick(click)) return;
+    }
+}
+
 void EventDispatcher::keyPressed(KeyCode key) {
     for (auto& binding : keyListenersInPriority()) {
         RefPtr<Node> protector(binding.node);

@@ -28,6 +28,8 @@ public:
     void cancelAllTouches();
     // To the touch listeners with a wheel handler, topmost first, until one takes it.
     void wheelTurned(const Wheel& wheel);
+    // To the touch listeners with a context-click handler, topmost first, until one takes it.
+    void contextClicked(const ContextClick& click);
     void keyPressed(KeyCode key);
     void keyReleased(KeyCode key);
 
