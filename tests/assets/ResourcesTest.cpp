@@ -83,6 +83,7 @@ const Picture kPictures[] = {
     {"login_panel.png", 240, 270},                // nine-slice, W x 424
     {"login_title_KT.png", 520, 140},             // stands at height 395, its foot under the panel
     {"media_btn.png", 72, 72},                    // nine-slice, 500 x 80
+    {"member_card.png", 96, 96},                  // nine-slice, the member card, 580 wide and up
     {"ms_features_top_bar.png", 96, 48},          // nine-slice, W x 49 and W x 52
     {"ms_named_admin_edit.png", 64, 64},
     {"ms_named_btm.png", 300, 70},                // submit button between the two side buttons
@@ -143,6 +144,7 @@ const TextSpot kTextSpots[] = {
     {"button_04.png", 120, 28, kBlack},
     {"media_btn.png", 36, 36, kBlack},
     {"scanner_silent_banner.png", 120, 31, kBlack}, // the silent scanner's message from x 66
+    {"member_card.png", 48, 48, kBlack},            // the member card's texts
     {"KT_main_badge.png", 26, 26, kWhite},          // the waiting count
     {"KT_main_btm_01.png", 220, 135, kBlack},
     {"KT_main_btm_02.png", 220, 135, kBlack},

@@ -65,6 +65,8 @@ const std::map<std::string, std::vector<std::string>> kFormats = {
     {"rollcall_tags_not_heard", {"%d"}},     // and more
     {"rollcall_absent_then", {"%d"}},        // absent members, before the tag check's phrase
     {"rollcall_all_present", {"%d"}},        // members, every one present
+    {"member_card_tag", {"%s"}},             // the tag's id
+    {"member_card_heard", {"%s", "%s"}},     // how long ago the tag was last heard near, at what time
 };
 
 struct KeyUse {

@@ -26,6 +26,7 @@
 #include "widgets/ErrorHandleScene.h"
 #include "widgets/WatchedScrollView.h"
 
+class MemberCardLayer;
 class SettingLevelTimeLayer;
 
 class RollCallScene : public ErrorHandleScene, public RollCallModelOwner {
@@ -43,6 +44,7 @@ public:
     static constexpr int kLastHeardPlateTag = 1215; // on a cell: behind the last-heard text
     static constexpr int kNotHeardGroupTag = 21;  // on the absent header: mark and number of tags never heard
     static constexpr int kHeaderCountTag = 22;    // on a section header: its count
+    static constexpr int kMemberCardTag = 14;     // over the list: the member card a long press opens
     // Cells this many row pitches beyond either edge of the list's view have
     // their caption and marks too, so a short drag shows them already made.
     static constexpr int kDressedMarginRows = 2;
@@ -134,6 +136,8 @@ public:
     // number of members never heard (null without the tag check).
     engine::Node* GetSilentBanner() const { return m_pSilentBanner; }
     engine::Label* GetNotHeardLabel() const { return m_pNotHeardLabel; }
+    // The open member card, or null.
+    MemberCardLayer* GetMemberCard() const;
 
 protected:
     friend struct engine::Factory;
@@ -145,8 +149,10 @@ private:
     // The members of one state, in list order, into the cells the layout gave
     // their section.
     void DrawClients(engine::Menu* pMenu, int nState, const char* pszCell, const std::vector<engine::Vec2>& vecCells);
+    // What is drawn below a cell, covering its lower part.
+    enum class CellBelow { NextRow, NextHeader, Nothing };
     void DrawClient(engine::Menu* pMenu, RollCallClientData& client, const char* pszCell, engine::Vec2 centre,
-                    bool bLastRow);
+                    CellBelow eBelow);
     // A header bar with its title at the left and its count at the right end
     // (tag kHeaderCountTag); the bar.
     engine::Node* DrawSectionHeader(engine::Menu* pMenu, const char* pszBar, const std::string& strTitle,
@@ -160,7 +166,7 @@ private:
         RollCallClientData* pClient;
         engine::MenuItemSprite* pItem;
         float fCentreY;  // in the list menu
-        float fCovered;  // as AddCellMarks takes it
+        float fCovered;  // as AddCellMarks takes it; -infinity when nothing covers it
         engine::Label* pCaption = nullptr;
         bool bDressed = false;
     };
@@ -225,6 +231,15 @@ private:
     // Takes the marks off one cell, which keeps nothing of them.
     void DropCellMarksOf(engine::MenuItemSprite* pItem);
 
+    // ---- the member card (switched in the settings file)
+    // A long press or a right click on a cell: the member's card, in place
+    // of the one open.
+    void OpenMemberCard(int nMemberId);
+    // At every refresh: its last-heard line; closed when the member is gone.
+    void RefreshMemberCard();
+    // The back key closes an open card first.
+    bool CloseMemberCard();
+
     void SubmitWithLocation(const std::string& strLocation);
     void OfferToKeep(const std::string& strFailure);
     void KeepOnDevice();
@@ -262,6 +277,7 @@ private:
     bool m_bLastHeard = false;
     bool m_bTagCheck = false;  // and in roll-call mode
     bool m_bAllPresent = false;
+    bool m_bMemberCard = false;
     ScannerWatch m_scannerWatch;
     engine::Node* m_pSilentBanner = nullptr;
     engine::RefPtr<engine::TouchListener> m_refBannerTouches;

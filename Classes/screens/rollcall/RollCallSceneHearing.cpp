@@ -57,6 +57,7 @@ void RollCallScene::ReadFeatures() {
     m_bLastHeard = Features::LastHeard();
     m_bTagCheck = m_bMode && Features::TagCheck();
     m_bAllPresent = Features::AllPresent();
+    m_bMemberCard = Features::MemberCard();
     if (!m_bBuilt) m_scannerWatch.Start(ObjCalls::GetReportCount());
 }
 

@@ -1,6 +1,7 @@
 // The member list of the roll-call screen: two sections, absent and present,
 // of cells four to a row, rebuilt whenever the model asks for a redraw.
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "core/LocalizedString.h"
@@ -85,6 +86,7 @@ void RollCallScene::UpdateClientData() {
     m_pContainer->removeChildByTag(kListMenuTag);
     ScrollMenu* pMenu = ScrollMenu::create();
     pMenu->setScollViewRect(m_pScrollView->worldBoundingBox());
+    if (m_bMemberCard) pMenu->SetLongPressCallback([this](MenuItem* pItem) { OpenMemberCard(pItem->tag()); });
 
     const int nAbsent = m_pModel->GetOfflineCount(), nPresent = m_pModel->GetOnlineCount();
     const RollCallListLayout layout = LayOutRollCallList(Director::instance().winSize().width,
@@ -166,16 +168,18 @@ AbsentHeaderFacts RollCallScene::AbsentHeaderNow() const {
 
 void RollCallScene::DrawClients(Menu* pMenu, int nState, const char* pszCell, const std::vector<Vec2>& vecCells) {
     const size_t nLastRowStart = vecCells.empty() ? 0 : (vecCells.size() - 1) / membergrid::kColumns * membergrid::kColumns;
+    // The present section comes last: nothing is drawn below its last row.
+    const CellBelow eBelowLastRow = nState == ROLLCALL_STATE_ABSENT ? CellBelow::NextHeader : CellBelow::Nothing;
     size_t nDrawn = 0;
     for (const auto& pClient : m_pModel->GetClients()) {
         if (pClient->m_nState != nState || nDrawn >= vecCells.size()) continue;
-        DrawClient(pMenu, *pClient, pszCell, vecCells[nDrawn], nDrawn >= nLastRowStart);
+        DrawClient(pMenu, *pClient, pszCell, vecCells[nDrawn], nDrawn >= nLastRowStart ? eBelowLastRow : CellBelow::NextRow);
         ++nDrawn;
     }
 }
 
 void RollCallScene::DrawClient(Menu* pMenu, RollCallClientData& client, const char* pszCell, Vec2 centre,
-                               bool bLastRow) {
+                               CellBelow eBelow) {
     Node* pCell = m_cache.NewSprite(pszCell);
     if (!pCell) {
         pCell = Node::create();
@@ -209,10 +213,13 @@ void RollCallScene::DrawClient(Menu* pMenu, RollCallClientData& client, const ch
         }
     }
     // What lies below the cell covers its lower part: the next row's cells,
-    // or after the last row the next section's header.
+    // or after the absent section's last row the present header.
     const float fNextHeaderTop = centre.y - (membergrid::kRowPitch - membergrid::kFirstRowDrop) -
                                  kRollCallHeaderBelowCells + kRollCallHeaderHeight / 2;
-    const float fCovered = bLastRow ? fNextHeaderTop : centre.y - membergrid::kRowPitch + cell.height / 2;
+    const float fNextRowTop = centre.y - membergrid::kRowPitch + cell.height / 2;
+    const float fCovered = eBelow == CellBelow::NextRow      ? fNextRowTop
+                           : eBelow == CellBelow::NextHeader ? fNextHeaderTop
+                                                             : -std::numeric_limits<float>::infinity();
     m_vecCells.push_back(ListCell{&client, pItem, centre.y, fCovered - (centre.y - cell.height / 2)});
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "core/Pictures.h"
 #include "screens/rollcall/RollCallUiSupport.h"
@@ -433,10 +434,16 @@ float TextBottom(Label* pCaption) {
 
 TEST_F(RollCallSceneTest, ARemarkTheNextRowOrAHeaderWouldCoverIsCutWithAnEllipsisWhereItCanStillBeSeen) {
     // Six absent members: a first row whose captions meet the second row,
-    // and a last row whose captions meet the present header.
-    CacheMembers({"陳冠宇", "李佳穎", "Ann", "Ben", "Jason Lin", "Dee"},
-                 {"氣喘，隨身攜帶吸入器，請老師留意", "素食 Vegetarian", "", "short", "Peanut allergy, carries an EpiPen"});
+    // and a last row whose captions meet the present header. Below the
+    // present section's last row nothing is drawn: its box is its room.
+    CacheMembers({"陳冠宇", "李佳穎", "Ann", "Ben", "Jason Lin", "Dee", "Grace"},
+                 {"氣喘，隨身攜帶吸入器，請老師留意", "素食 Vegetarian", "", "short", "Peanut allergy, carries an EpiPen",
+                  "", "Wears glasses"});
     RollCallScene* pScreen = Open(true);
+    BluetoothReady();
+    HearNear({7});
+    Seconds(0.5);
+    ASSERT_EQ(Member(pScreen, 107)->m_nState, rolltest::P);
     const std::vector<Node*> vecHeaders = Headers(pScreen);
     const float fPresentHeaderTop = vecHeaders[1]->worldBoundingBox().origin.y + vecHeaders[1]->worldBoundingBox().size.height;
     const float fSecondRowTop = [&] {
@@ -448,7 +455,8 @@ TEST_F(RollCallSceneTest, ARemarkTheNextRowOrAHeaderWouldCoverIsCutWithAnEllipsi
         bool bCut;
         float fCoverTop;
     } kCases[] = {{101, true, fSecondRowTop}, {102, true, fSecondRowTop}, {103, false, fSecondRowTop},
-                  {104, false, fSecondRowTop}, {105, true, fPresentHeaderTop}};
+                  {104, false, fSecondRowTop}, {105, true, fPresentHeaderTop},
+                  {107, false, -std::numeric_limits<float>::infinity()}};
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.nId);
         Label* pCaption = Caption(Cell(pScreen, c.nId));
