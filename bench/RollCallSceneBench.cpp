@@ -7,7 +7,8 @@
 // textures and the heap allocations it makes. The frame and the 0.5 s refresh
 // on their own run with the screen's additions of the settings file's
 // features section switched off and on (second argument 0 and 1), so their
-// cost is one ratio of one run; so does one redraw in roll-call mode.
+// cost is one ratio of one run; so do one redraw in roll-call mode and the
+// team assistant's refresh with its missing members' banner.
 //
 // The allocations are counted by replacing the global operator new of this
 // program: one thread-local increment per allocation, so the other
@@ -38,6 +39,7 @@
 #include "engine/base/Clock.h"
 #include "engine/fs/FileUtils.h"
 #include "engine/notify/NotificationCenter.h"
+#include "engine/render/TextRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
@@ -123,11 +125,13 @@ public:
     // The screen's additions (banner, last heard, tag marks, the green
     // header, the member card) on or off, for
     // the screens opened from now on.
-    static void SwitchFeatures(bool bOn) {
+    static void SwitchFeatures(bool bOn) { Switch({"silent_scanner", "last_heard", "tag_check"}, bOn); }
+    // The team assistant's missing members' banner and its answer.
+    static void SwitchMissingBanner(bool bOn) { Switch({"missing_banner", "acknowledge"}, bOn); }
+    static void Switch(std::initializer_list<const char*> keys, bool bOn) {
         Json::Value root;
         JsonUtil::ParseText(testfiles::ReadText(QT_PROJECT_DIR "/config/settings.json").c_str(), root);
-        for (const char* pszKey : {"silent_scanner", "last_heard", "tag_check", "all_present", "member_card"})
-            root["features"][pszKey] = bOn;
+        for (const char* pszKey : keys) root["features"][pszKey] = bOn;
         Configuration::Share()->LoadText(JsonUtil::WriteCompact(root));
     }
 
@@ -317,16 +321,74 @@ void BM_RollCallRefresh(benchmark::State& state) {
 }
 BENCHMARK(BM_RollCallRefresh)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMicrosecond);
 
-// The same refresh with every addition on, the member card closed (0) or
-// open (1) on an absent member heard near a minute ago, opened as a right
-// click opens it: the card's last-heard line is brought up to date with the
-// rest.
+// The 0.5 s refresh at n members in team-assistant mode with the missing
+// members' banner and its answer off and on (second argument 0 and 1): every
+// hundredth member lost and warning, lost 1 to 60 s apart, half of them
+// acknowledged; everyone else present by hand, so nothing redraws the list.
+// The clock's labels and the banner's times render anew every second, as on
+// a phone, not from the text pictures of the minute before.
+// With the banner on, each refresh reads who warns and sets the times that
+// changed in place; "list_rebuilds" counts the refreshes that made a new
+// list, which the banner must never do.
+void BM_RollCallRefreshMissing(benchmark::State& state) {
+    engine::Clock::setManual(1700000000.0);
+    {
+        ScreenWorld world;
+        if (!world.IsUsable()) return state.SkipWithError("no writable scratch store");
+        ScreenWorld::SwitchMissingBanner(state.range(1) != 0);
+        RollCallScene* pScreen = world.Open(static_cast<int>(state.range(0)));
+        const int64_t nNow = engine::Clock::nowSeconds();
+        int i = 0;
+        for (const auto& pClient : pScreen->GetModel()->GetClients()) {
+            const bool bLost = i % 100 == 50;
+            pClient->m_nState = bLost ? ROLLCALL_STATE_ABSENT : ROLLCALL_STATE_PRESENT;
+            pClient->m_bManual = !bLost;
+            pClient->blin = bLost ? 1 : 0;
+            pClient->m_nAbsentSince = bLost ? nNow - 1 - i % 60 : 0;
+            ++i;
+        }
+        pScreen->UpdateClientData();
+        pScreen->GetModel()->AcknowledgeMissing();  // the first ones the banner named
+        for (const auto& pClient : pScreen->GetModel()->GetClients())
+            if (pClient->blin > 0 && pClient->m_nId % 2) pClient->m_nAbsentSince -= 1;  // lost anew: unanswered
+        engine::AutoreleasePool::instance().drain();
+        engine::Node* pList = pScreen->GetListMenu();
+        long nRefresh = 0, nRebuilds = 0;
+        for (auto _ : state) {
+            // A minute of refreshes, over and over: each second every time
+            // shown changes. On a phone each of those texts is new, so the
+            // text pictures kept from the minute before are let go.
+            if (nRefresh % 120 == 0) {
+                state.PauseTiming();
+                engine::TextRenderer::clearCache();
+                state.ResumeTiming();
+            }
+            engine::Clock::setManual(1700000000.0 + 0.5 * static_cast<double>(nRefresh % 120));
+            pScreen->ReflashUpdate(0.5f);
+            if (pScreen->GetListMenu() != pList) {
+                ++nRebuilds;
+                pList = pScreen->GetListMenu();
+            }
+            ++nRefresh;
+        }
+        state.counters["lost"] = pScreen->GetModel()->GetOfflineCount();
+        state.counters["list_rebuilds"] = static_cast<double>(nRebuilds);
+        state.SetItemsProcessed(state.iterations() * state.range(0));
+    }
+    engine::Clock::useSystemTime();
+}
+BENCHMARK(BM_RollCallRefreshMissing)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMicrosecond);
+
+// The roll-call refresh at 1000 members in roll-call mode with the
+// additions of the cells on, the member card closed (0) or open (1) on an
+// absent member heard near minutes ago, opened as a right click opens it:
+// the card's last-heard line is brought up to date with the rest.
 void BM_RollCallRefreshMemberCard(benchmark::State& state) {
     engine::Clock::setManual(1700000000.0);
     {
         ScreenWorld world;
         if (!world.IsUsable()) return state.SkipWithError("no writable scratch store");
-        ScreenWorld::SwitchFeatures(true);
+        ScreenWorld::Switch({"silent_scanner", "last_heard", "tag_check", "all_present", "member_card"}, true);
         RollCallScene* pScreen = world.Open(1000, true);
         int i = 0;
         for (const auto& pClient : pScreen->GetModel()->GetClients()) {

@@ -16,6 +16,12 @@ public:
     static bool WaitingRollCalls();
     // The roll call's confirmation names the members it will submit as absent.
     static bool ConfirmNames();
+    // In team-assistant mode a banner over the list names the members that
+    // show the warning, with how long each has been gone.
+    static bool MissingBanner();
+    // The banner's button answers the warning: the sound stops for the
+    // members it names until one of them is lost again.
+    static bool Acknowledge();
     // In roll-call mode the absent header says so in green once every member
     // counted is present.
     static bool AllPresent();

@@ -432,6 +432,7 @@ void RollCallModel::ReflashUpdate(float /*fDelta*/) {
         if (client.m_bLocked || client.m_bManual || client.m_nState != ROLLCALL_STATE_PRESENT) continue;
         if (!IsPastLevel(nNow, client.m_nLastNearTime)) continue;
         client.m_nState = ROLLCALL_STATE_ABSENT;
+        client.m_nAbsentSince = nNow;
         m_bDirty = true;
         if (!m_bMode) {
             client.blin = 1;
@@ -458,12 +459,21 @@ bool RollCallModel::StartWarningSoundFor(int nState) {
     bool bWarns = false;
     for (const auto& pClient : m_vecClients) {
         RollCallClientData& client = *pClient;
-        if (client.m_nState != nState || client.blin <= 0) continue;
+        // An acknowledged member stays lost, but the teacher has heard of it.
+        if (client.m_nState != nState || client.blin <= 0 || m_missing.IsAcknowledged(client)) continue;
         bWarns = true;
         if (!IsPlayingMusic() && client.playWarning) PlayMusic(kWarningSound, true, true, true);
         client.playWarning = false;
     }
     return bWarns;
+}
+
+void RollCallModel::AcknowledgeMissing() {
+    m_missing.AcknowledgeAll();
+    const bool bStillWarns = std::any_of(m_vecClients.begin(), m_vecClients.end(), [this](const auto& pClient) {
+        return pClient->m_nState == ROLLCALL_STATE_ABSENT && pClient->blin > 0 && !m_missing.IsAcknowledged(*pClient);
+    });
+    if (!bStillWarns && IsPlayingMusic()) StopMusic();
 }
 
 // ---------------------------------------------------------------- the teacher's changes

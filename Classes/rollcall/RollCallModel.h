@@ -15,6 +15,7 @@
 
 #include "engine/base/Ref.h"
 #include "bridge/CCObjCalls.h"
+#include "rollcall/MissingMembers.h"
 #include "rollcall/RollCallClientData.h"
 
 namespace Json {
@@ -79,6 +80,13 @@ public:
     // looping warning sound unless it plays already, and once no absent
     // member warns the sound stops. Every request to start it is used up.
     void UpdateWarningSound();
+    // Who shows the warning, for the banner that names them, and whom the
+    // teacher has acknowledged: their warnings no longer sound.
+    MissingMembers& GetMissing() { return m_missing; }
+    const MissingMembers& GetMissing() const { return m_missing; }
+    // The teacher answered the warning for every member the banner names:
+    // the sound stops unless someone else is lost.
+    void AcknowledgeMissing();
 
     // ---- the teacher's changes
     // A tap on the member's cell; the cell carries the member id as its tag.
@@ -161,6 +169,7 @@ private:
     bool m_bDirty = false;
     RollCallClientData* m_pSelected = nullptr;
     bool m_bScanning = false;
+    MissingMembers m_missing;
 
     // The first member for each id and for each lower-case beacon id, so a
     // lookup never walks the list. Members whose id is -1 are left out: they

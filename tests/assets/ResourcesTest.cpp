@@ -84,6 +84,9 @@ const Picture kPictures[] = {
     {"login_title_KT.png", 520, 140},             // stands at height 395, its foot under the panel
     {"media_btn.png", 72, 72},                    // nine-slice, 500 x 80
     {"member_card.png", 96, 96},                  // nine-slice, the member card, 580 wide and up
+    {"missing_ack_button.png", 120, 44},          // nine-slice, on the banner
+    {"missing_banner.png", 216, 63},              // nine-slice, W x 64: who is gone
+    {"missing_banner_calm.png", 216, 63},         // the same once every warning is answered
     {"ms_features_top_bar.png", 96, 48},          // nine-slice, W x 49 and W x 52
     {"ms_named_admin_edit.png", 64, 64},
     {"ms_named_btm.png", 300, 70},                // submit button between the two side buttons
@@ -145,6 +148,10 @@ const TextSpot kTextSpots[] = {
     {"media_btn.png", 36, 36, kBlack},
     {"scanner_silent_banner.png", 120, 31, kBlack}, // the silent scanner's message from x 66
     {"member_card.png", 48, 48, kBlack},            // the member card's texts
+    {"missing_banner.png", 120, 31, kWhite},        // names of lost members from x 66
+    {"missing_banner.png", 120, 31, kBlack},        // and those answered, in ink
+    {"missing_banner_calm.png", 120, 31, kBlack},
+    {"missing_ack_button.png", 60, 22, kBlack},     // its label
     {"KT_main_badge.png", 26, 26, kWhite},          // the waiting count
     {"KT_main_btm_01.png", 220, 135, kBlack},
     {"KT_main_btm_02.png", 220, 135, kBlack},
@@ -306,6 +313,12 @@ protected:
     static std::optional<Bytes> Entry(const std::string& strName) {
         return FileUtils::instance().getDataFromFile(strName);
     }
+    // The warning sound as the archive holds it; none when it cannot be read.
+    std::optional<Pcm> WarningSound() const {
+        if (!FileUtils::instance().addArchive(kArchive, m_strPassword)) return std::nullopt;
+        const std::optional<Bytes> wav = Entry(kWarningSound);
+        return wav ? ReadWav(*wav) : std::nullopt;
+    }
     static std::vector<std::string> StringTableSources() {
         std::vector<std::string> vecTables;
         const fs::path dir = QT_PROJECT_DIR "/assets/strings";
@@ -337,7 +350,7 @@ TEST_F(ResourcesTest, ThePictureSourcesAreTheTable) {
         if (entry.path().extension() == ".svg") setSources.insert(entry.path().stem().string() + ".png");
     for (const Picture& picture : kPictures) setTable.insert(picture.pszName);
     EXPECT_EQ(setSources, setTable);
-    EXPECT_EQ(setTable.size(), 59u);
+    EXPECT_EQ(setTable.size(), 63u);
 }
 
 TEST_F(ResourcesTest, TextOnAPictureStandsOutFromIt) {
@@ -361,10 +374,7 @@ TEST_F(ResourcesTest, TextOnAPictureStandsOutFromIt) {
 }
 
 TEST_F(ResourcesTest, TheWarningSoundLoopsWithoutAClick) {
-    ASSERT_TRUE(FileUtils::instance().addArchive(kArchive, m_strPassword));
-    const std::optional<Bytes> wav = Entry(kWarningSound);
-    ASSERT_TRUE(wav);
-    const std::optional<Pcm> pcm = ReadWav(*wav);
+    const std::optional<Pcm> pcm = WarningSound();
     ASSERT_TRUE(pcm);
     EXPECT_EQ(pcm->nFormat, 1);  // PCM
     EXPECT_EQ(pcm->nBits, 16);
@@ -387,6 +397,33 @@ TEST_F(ResourcesTest, TheWarningSoundLoopsWithoutAClick) {
     }
     EXPECT_LE(std::abs(dSum / double(s.size())), 33.0);  // no offset to thump when it starts or stops
     EXPECT_GE(nPeak, 16384);                              // an alarm, not a whisper
+}
+
+// A teacher may hear it for minutes: short beeps, then a pause longer than
+// them, rather than an unbroken tone. Read in 10 ms windows.
+TEST_F(ResourcesTest, TheWarningSoundIsAFewShortBeepsAndThenALongerPause) {
+    const std::optional<Pcm> pcm = WarningSound();
+    ASSERT_TRUE(pcm);
+    const size_t nWindow = static_cast<size_t>(pcm->nRate / 100);
+    std::vector<std::pair<size_t, size_t>> vecBeeps;  // [first, last] sounding window
+    for (size_t nStart = 0, nIndex = 0; nStart < pcm->vecSamples.size(); nStart += nWindow, ++nIndex) {
+        const size_t nEnd = std::min(nStart + nWindow, pcm->vecSamples.size());
+        const bool bSounds = std::any_of(pcm->vecSamples.begin() + long(nStart), pcm->vecSamples.begin() + long(nEnd),
+                                         [](int16_t n) { return std::abs(int(n)) > 1000; });
+        if (!bSounds) continue;
+        if (!vecBeeps.empty() && vecBeeps.back().second + 1 == nIndex)
+            vecBeeps.back().second = nIndex;
+        else
+            vecBeeps.push_back({nIndex, nIndex});
+    }
+    const size_t nWindows = (pcm->vecSamples.size() + nWindow - 1) / nWindow;
+    ASSERT_GE(vecBeeps.size(), 2u) << "beeps, not one tone";
+    EXPECT_LE(vecBeeps.size(), 5u);
+    for (const auto& [nFirst, nLast] : vecBeeps) EXPECT_LE(nLast - nFirst + 1, 25u) << "a beep is short";
+    const size_t nBurst = vecBeeps.back().second - vecBeeps.front().first + 1;
+    const size_t nPause = nWindows - 1 - vecBeeps.back().second + vecBeeps.front().first;
+    EXPECT_GT(nPause, nBurst) << "the pause is longer than the beeps";
+    EXPECT_GE(nPause, 100u) << "at least a second of quiet each loop";
 }
 
 TEST_F(ResourcesTest, TheWarningSoundPlaysFromTheArchive) {

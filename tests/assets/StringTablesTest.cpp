@@ -46,6 +46,7 @@ const KeyCall kKeyCalls[] = {
     {R"(\bShowAlert)", KeyArguments::EveryLiteral},         // the roll-call model's owner: title and message keys
     {R"(\bShowNetworkAlert)", KeyArguments::First},         // the error-handling scene's network alerts
     {R"(\bFormatHearingCount)", KeyArguments::First},       // the roll call's counted texts
+    {R"(\bFormatMissingEntry)", KeyArguments::First},       // the missing members' banner
 };
 
 // Every format in the tables and the values its callers pass, in their order.
@@ -67,6 +68,10 @@ const std::map<std::string, std::vector<std::string>> kFormats = {
     {"rollcall_all_present", {"%d"}},        // members, every one present
     {"member_card_tag", {"%s"}},             // the tag's id
     {"member_card_heard", {"%s", "%s"}},     // how long ago the tag was last heard near, at what time
+    {"rollcall_missing_seconds", {"%s", "%d"}},  // a lost member's name, how long it has been gone
+    {"rollcall_missing_minutes", {"%s", "%d"}},
+    {"rollcall_missing_hours", {"%s", "%d"}},
+    {"rollcall_missing_more", {"%d"}},       // lost members the banner has no room for
 };
 
 struct KeyUse {

@@ -60,17 +60,7 @@ TEST(ScannerWatchTest, TheBridgeCountsEveryReportAtItsEntryPointEvenOneItDrops) 
 
 // ---------------------------------------------------------------- the members' texts
 
-class HearingTextTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        engine::FileUtils::instance().setResourceRoot(QT_PROJECT_DIR "/assets/strings/");
-        ASSERT_TRUE(LocalizedString::Create(0, "StringEN.txt"));
-    }
-    void TearDown() override {
-        LocalizedString::Destroy();
-        engine::FileUtils::instance().reset();
-    }
-};
+using HearingTextTest = EnglishTextTest;
 
 TEST_F(HearingTextTest, LastHeardReadsInSecondsThenMinutesThenHoursRoundedDown) {
     const std::pair<int64_t, const char*> kCases[] = {

@@ -21,6 +21,7 @@
 #include "bridge/ObjCalls.h"
 #include "core/Configuration.h"
 #include "core/GameData.h"
+#include "core/LocalizedString.h"
 #include "core/JsonUtil.h"
 #include "core/sqliteDB.h"
 #include "engine/fs/FileUtils.h"
@@ -242,5 +243,20 @@ protected:
 
     std::string m_strDir;  // ends with '/'
 };
+
+#ifdef QT_PROJECT_DIR
+// The English string table of the sources, for rules that make texts.
+class EnglishTextTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::FileUtils::instance().setResourceRoot(QT_PROJECT_DIR "/assets/strings/");
+        ASSERT_TRUE(LocalizedString::Create(0, "StringEN.txt"));
+    }
+    void TearDown() override {
+        LocalizedString::Destroy();
+        engine::FileUtils::instance().reset();
+    }
+};
+#endif
 
 }  // namespace rolltest

@@ -105,6 +105,7 @@ void RollCallScene::ReflashUpdate(float fDelta) {
     UpdateLabels();
     m_pModel->ReflashUpdate(fDelta);
     UpdateCellMarks();
+    UpdateMissingBanner();
     RefreshMemberCard();
 }
 

@@ -14,6 +14,7 @@
 #include "engine/nodes/Scale9Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/Menu.h"
+#include "engine/ui/MenuItemLabel.h"
 #include "engine/ui/MenuItemSprite.h"
 #include "engine/ui/ScrollView.h"
 #include "core/LocalizedString.h"
@@ -43,8 +44,11 @@ public:
     static constexpr int kNotHeardIconTag = 1214; // on a cell: its tag was never heard
     static constexpr int kLastHeardPlateTag = 1215; // on a cell: behind the last-heard text
     static constexpr int kNotHeardGroupTag = 21;  // on the absent header: mark and number of tags never heard
+    static constexpr int kMissingBannerTag = 14;  // over the list while members warn: who is gone
+    static constexpr int kMissingMenuTag = 1;     // on that banner: the names (tagged by member id) and the button
+    static constexpr int kMissingAckTag = -2;     // in that menu: the acknowledge button
     static constexpr int kHeaderCountTag = 22;    // on a section header: its count
-    static constexpr int kMemberCardTag = 14;     // over the list: the member card a long press opens
+    static constexpr int kMemberCardTag = 15;     // over the list: the member card a long press opens
     // Cells this many row pitches beyond either edge of the list's view have
     // their caption and marks too, so a short drag shows them already made.
     static constexpr int kDressedMarginRows = 2;
@@ -136,6 +140,14 @@ public:
     // number of members never heard (null without the tag check).
     engine::Node* GetSilentBanner() const { return m_pSilentBanner; }
     engine::Label* GetNotHeardLabel() const { return m_pNotHeardLabel; }
+    // The banner of the members that warn (null when switched off or in
+    // roll-call mode), its names as shown, and its acknowledge button.
+    engine::Node* GetMissingBanner() const { return m_pMissingBanner; }
+    std::vector<engine::MenuItemLabel*> GetMissingNames() const;
+    engine::Label* GetMissingMore() const { return m_pMissingMore; }
+    engine::MenuItemSprite* GetAcknowledgeButton() const { return m_pAckButton; }
+    // Scrolls the list the least way that shows the member's cell whole.
+    void ScrollToMember(int nId);
     // The open member card, or null.
     MemberCardLayer* GetMemberCard() const;
 
@@ -231,6 +243,19 @@ private:
     // Takes the marks off one cell, which keeps nothing of them.
     void DropCellMarksOf(engine::MenuItemSprite* pItem);
 
+    // ---- who is gone, and answering the warning (team-assistant mode, each
+    // switched in the settings file)
+    void AddMissingBanner();
+    engine::MenuItemLabel* MissingNameItem(size_t nIndex);
+    // After every refresh and redraw: the names and times, in place.
+    void UpdateMissingBanner();
+    void ShowMissingNames(float fSpace);
+    void ShowMissingLook(bool bUnanswered);
+    // Under the scanner banner when that shows, else at the list's top.
+    void PlaceMissingBanner();
+    // The list's view ends under the banners, so they hide none of it.
+    void FitListUnderBanners();
+    void menuCallbackAcknowledge(engine::Ref* pSender);
     // ---- the member card (switched in the settings file)
     // A long press or a right click on a cell: the member's card, in place
     // of the one open.
@@ -286,6 +311,19 @@ private:
     engine::Node* m_pNotHeardIcon = nullptr;
     std::vector<CellMarks> m_vecMarks;
     int64_t m_nMarksTime = 0;  // the clock at the last update of the marks
+
+    bool m_bMissingBanner = false;  // and in team-assistant mode
+    bool m_bAcknowledge = false;
+    engine::Node* m_pMissingBanner = nullptr;
+    engine::Node* m_pMissingAlarm = nullptr;  // its ground while a warning is unanswered
+    engine::Node* m_pMissingCalm = nullptr;   // and once every one is answered
+    engine::Menu* m_pMissingMenu = nullptr;
+    std::vector<engine::MenuItemLabel*> m_vecMissingNames;  // made as needed; the shown ones first
+    size_t m_nMissingShown = 0;
+    engine::Label* m_pMissingMore = nullptr;
+    engine::MenuItemSprite* m_pAckButton = nullptr;
+    engine::RefPtr<engine::TouchListener> m_refMissingTouches;
+    float m_fListViewHeight = 0;  // the list's view with no banner over it
 };
 
 template <class TSettings>

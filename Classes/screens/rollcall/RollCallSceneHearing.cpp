@@ -56,6 +56,8 @@ void RollCallScene::ReadFeatures() {
     m_bSilentScanner = Features::SilentScanner();
     m_bLastHeard = Features::LastHeard();
     m_bTagCheck = m_bMode && Features::TagCheck();
+    m_bMissingBanner = !m_bMode && Features::MissingBanner();
+    m_bAcknowledge = Features::Acknowledge();
     m_bAllPresent = Features::AllPresent();
     m_bMemberCard = Features::MemberCard();
     if (!m_bBuilt) m_scannerWatch.Start(ObjCalls::GetReportCount());
@@ -76,12 +78,7 @@ void RollCallScene::AddSilentBanner() {
     pBanner->addChild(pText);
     pBanner->setVisible(false);
     // A tap on the banner is not meant for the member hidden under it.
-    m_refBannerTouches = TouchListener::create();
-    m_refBannerTouches->setSwallowTouches(true);
-    m_refBannerTouches->onTouchBegan = [pBanner](const Touch& touch) {
-        return pBanner->worldBoundingBox().containsPoint(touch.location);
-    };
-    pBanner->addTouchListener(m_refBannerTouches.get());
+    m_refBannerTouches = TakeTouchesOn(pBanner);
     addChild(pBanner, kBannerZOrder, kSilentBannerTag);
     m_pSilentBanner = pBanner;
 }
@@ -91,7 +88,9 @@ void RollCallScene::UpdateSilentBanner() {
     const bool bSilent = m_scannerWatch.IsSilent(m_pModel->IsScanning(), ObjCalls::GetReportCount(),
                                                  ObjCalls::GetLastReportTime(), Clock::nowSeconds(),
                                                  TimeoutLevel::Get());
-    if (m_pSilentBanner->isVisible() != bSilent) m_pSilentBanner->setVisible(bSilent);
+    if (m_pSilentBanner->isVisible() == bSilent) return;
+    m_pSilentBanner->setVisible(bSilent);
+    PlaceMissingBanner();
 }
 
 // ---------------------------------------------------------------- marks on the cells

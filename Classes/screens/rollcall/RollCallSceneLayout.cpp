@@ -41,6 +41,7 @@ void RollCallScene::createMenu() {
     addChild(pMenu);  // after the bars, so the buttons are drawn on them
     AddListArea();
     AddSilentBanner();
+    AddMissingBanner();
 }
 
 void RollCallScene::AddBackground() {
@@ -184,8 +185,8 @@ void RollCallScene::AddListArea() {
     const Size win = Director::instance().winSize();
     m_pContainer = Layer::create();
     m_pContainer->setContentSize(Size(win.width, 2 * win.height));
-    m_pScrollView =
-        WatchedScrollView::create(Size(win.width, win.height - m_fTopHeight - m_fBottomHeight), m_pContainer);
+    m_fListViewHeight = win.height - m_fTopHeight - m_fBottomHeight;
+    m_pScrollView = WatchedScrollView::create(Size(win.width, m_fListViewHeight), m_pContainer);
     m_pScrollView->SetWatcher([this] { DressCellsNearView(); });
     m_pScrollView->setDirection(ScrollDirection::Vertical);
     m_pScrollView->setPosition(0, m_fBottomHeight);

@@ -118,6 +118,7 @@ void RollCallScene::UpdateClientData() {
     m_bListDrawn = true;
     // The count reads what the sections now show, not what the last refresh saw.
     UpdateCountLabel();
+    UpdateMissingBanner();  // names exactly the members whose icon now shows
 }
 
 void RollCallScene::fixheight() { ScrollDownFromTop(0); }

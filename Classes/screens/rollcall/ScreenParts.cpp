@@ -37,6 +37,16 @@ std::string LevelTimeText() {
     return szText;
 }
 
+RefPtr<TouchListener> TakeTouchesOn(Node* pNode) {
+    RefPtr<TouchListener> refTouches = TouchListener::create();
+    refTouches->setSwallowTouches(true);
+    refTouches->onTouchBegan = [pNode](const Touch& touch) {
+        return pNode->worldBoundingBox().containsPoint(touch.location);
+    };
+    pNode->addTouchListener(refTouches.get());
+    return refTouches;
+}
+
 void AddCentred(Node* pParent, Node* pChild, int nZOrder, int nTag) {
     const Size size = pParent->contentSize();
     pChild->setPosition(size.width / 2, size.height / 2);

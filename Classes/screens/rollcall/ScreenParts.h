@@ -6,6 +6,8 @@
 #include <string>
 
 #include "engine/base/Color.h"
+#include "engine/base/RefPtr.h"
+#include "engine/input/Listeners.h"
 #include "engine/base/Geometry.h"
 #include "engine/nodes/Label.h"
 #include "engine/ui/MenuItemSprite.h"
@@ -22,6 +24,10 @@ engine::Label* TextLabel(const std::string& strText, float fSize, engine::Color3
 std::string FormatNumbers(const char* pszFormat, int nFirst, int nSecond);
 // The level-time label's text: the timeout level in whole seconds.
 std::string LevelTimeText();
+// Takes every touch that starts on the node (a banner over the list), so a
+// tap on it is not taken for one on what lies under it; the caller keeps the
+// listener for as long as the node is shown.
+engine::RefPtr<engine::TouchListener> TakeTouchesOn(engine::Node* pNode);
 // Places pChild at the centre of pParent's own rectangle and adds it.
 void AddCentred(engine::Node* pParent, engine::Node* pChild, int nZOrder = 0, int nTag = -1);
 
