@@ -1,8 +1,8 @@
 #pragma once
 // A backend without window or audio device. Time only moves when a frame is
-// stepped, so everything is deterministic: tests step frames, tap, drag, turn
-// the wheel, press the back key, Tab and type, then look at the node tree or
-// render it to a PNG.
+// stepped, so everything is deterministic: tests step frames, tap, hold a
+// long press, drag, right-click, turn the wheel, press the back key, Tab and
+// type, then look at the node tree or render it to a PNG.
 
 #include <string>
 #include "engine/backend/Backend.h"
