@@ -115,22 +115,19 @@ TEST_F(ScrollMenuTest, AFingerRestingOnAnItemOrARightClickPressesItLongInsteadOf
         int nFired;
     };
     const Vec2 inside(320, 500);
+    // Pressed, moved by this much, held as long as a long press, and lifted.
+    const auto holdMoved = [&](Vec2 moved) {
+        Backend().touchDown(inside);
+        Backend().touchMove(inside + moved);
+        m_world.Seconds(ScrollMenu::kLongPressSeconds);
+        Backend().touchUp(inside + moved);
+    };
     const Case kCases[] = {
         {"a tap", [&] { m_world.Tap(inside.x, inside.y); }, 0, 1},
         {"held a little less", [&] { Backend().longPress(inside, ScrollMenu::kLongPressSeconds - 0.1); }, 0, 1},
         {"held long", [&] { Backend().longPress(inside, ScrollMenu::kLongPressSeconds); }, 1, 0},
-        {"held long, wandering 20 points", [&] {
-             Backend().touchDown(inside);
-             Backend().touchMove(inside + Vec2(20, 0));
-             m_world.Seconds(ScrollMenu::kLongPressSeconds);
-             Backend().touchUp(inside + Vec2(20, 0));
-         }, 1, 0},
-        {"a drag held as long", [&] {
-             Backend().touchDown(inside);
-             Backend().touchMove(inside + Vec2(0, 40));
-             m_world.Seconds(ScrollMenu::kLongPressSeconds);
-             Backend().touchUp(inside + Vec2(0, 40));
-         }, 0, 0},
+        {"held long, wandering 20 points", [&] { holdMoved(Vec2(20, 0)); }, 1, 0},
+        {"a drag held as long", [&] { holdMoved(Vec2(0, 40)); }, 0, 0},
         {"a right click", [&] { Backend().rightClick(inside); }, 1, 0},
         {"a right click beside the item", [&] { Backend().rightClick(Vec2(60, 500)); }, 0, 0},
         {"a right click below the visible area", [&] { Backend().rightClick(Vec2(320, 150)); }, 0, 0},
