@@ -168,7 +168,7 @@ private:
     // A header bar with its title at the left and its count at the right end
     // (tag kHeaderCountTag); the bar.
     engine::Node* DrawSectionHeader(engine::Menu* pMenu, const char* pszBar, const std::string& strTitle,
-                                    const std::string& strCount, int nSlot, float fY);
+                                    const std::string& strCount, int nSlot, float fY, float fCountFont);
     // What the absent header is to say now.
     AbsentHeaderFacts AbsentHeaderNow() const;
 
@@ -232,8 +232,11 @@ private:
     void UpdateLastHeard(CellMarks& marks, int64_t nNow, bool bClockWentBack);
     // The tag check's phrase at the absent header's right end, the count
     // left of it while it shows.
-    void AddNotHeardCount(engine::Node* pBar);
+    void AddNotHeardCount(engine::Node* pBar, const AbsentHeaderLook& look);
     void SetNotHeardCount();
+    void ShowNotHeard(const AbsentHeaderLook& look);
+    // The absent count's size: the bare count's, or the phrase's beside it.
+    static float AbsentCountFont(const AbsentHeaderLook& look);
     // Every 0.5 s, without rebuilding the list: the last-heard texts tick and
     // marks of tags heard at last go.
     void UpdateCellMarks();

@@ -25,6 +25,7 @@ void RollCallScene::OpenMemberCard(int nMemberId) {
 }
 
 void RollCallScene::RefreshMemberCard() {
+    if (!m_bMemberCard) return;
     MemberCardLayer* pCard = GetMemberCard();
     if (!pCard) return;
     const RollCallClientData* pClient = m_pModel->GetClientById(pCard->GetMemberId());

@@ -158,7 +158,7 @@ void RollCallScene::FitPlate(const CellMarks& marks) {
 // The mark and the phrase make one group of their own at the bar's right
 // end; the absent count stands left of it while it shows, and reads as a
 // phrase too ("3 absent · 1 tag not heard"), not as a second bare number.
-void RollCallScene::AddNotHeardCount(Node* pBar) {
+void RollCallScene::AddNotHeardCount(Node* pBar, const AbsentHeaderLook& look) {
     m_pNotHeardLabel = nullptr;
     m_pNotHeardIcon = nullptr;
     m_pAbsentCount = dynamic_cast<Label*>(pBar->getChildByTag(kHeaderCountTag));
@@ -175,12 +175,18 @@ void RollCallScene::AddNotHeardCount(Node* pBar) {
         pGroup->addChild(pIcon);
         m_pNotHeardIcon = pIcon;
     }
-    SetNotHeardCount();
+    ShowNotHeard(look);
+}
+
+float RollCallScene::AbsentCountFont(const AbsentHeaderLook& look) {
+    return look.strNotHeard.empty() ? kAbsentCountFont : kNotHeardFont;
 }
 
 void RollCallScene::SetNotHeardCount() {
-    if (!m_pNotHeardLabel) return;
-    const AbsentHeaderLook look = LookOfAbsentHeader(AbsentHeaderNow());
+    if (m_pNotHeardLabel) ShowNotHeard(LookOfAbsentHeader(AbsentHeaderNow()));
+}
+
+void RollCallScene::ShowNotHeard(const AbsentHeaderLook& look) {
     m_pNotHeardLabel->setString(look.strNotHeard);
     Node* pGroup = m_pNotHeardLabel->parent();
     const bool bShown = !look.strNotHeard.empty();
@@ -193,7 +199,7 @@ void RollCallScene::SetNotHeardCount() {
     if (!m_pAbsentCount || !pGroup) return;
     m_pAbsentCount->setString(look.strCount);
     // One phrase in one size: the count takes the phrase's while it shows.
-    m_pAbsentCount->setSystemFontSize(bShown ? kNotHeardFont : kAbsentCountFont);
+    m_pAbsentCount->setSystemFontSize(AbsentCountFont(look));
     const float fRightEnd = pGroup->position().x;
     m_pAbsentCount->setPosition(bShown ? fRightEnd - fGroupWidth - kNotHeardGap : fRightEnd,
                                 m_pAbsentCount->position().y);

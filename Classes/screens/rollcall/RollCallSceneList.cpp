@@ -95,11 +95,12 @@ void RollCallScene::UpdateClientData() {
     StartCellMarks();
     const AbsentHeaderLook absent = LookOfAbsentHeader(AbsentHeaderNow());
     Node* pAbsentBar = DrawSectionHeader(pMenu, absent.bAllPresent ? "ms_named_type_bar02.png" : "ms_named_type_bar01.png",
-                                         absent.strTitle, absent.strCount, kAbsentTitleSlot, layout.m_fAbsentHeaderY);
-    AddNotHeardCount(pAbsentBar);
+                                         absent.strTitle, absent.strCount, kAbsentTitleSlot, layout.m_fAbsentHeaderY,
+                                         AbsentCountFont(absent));
+    AddNotHeardCount(pAbsentBar, absent);
     DrawClients(pMenu, ROLLCALL_STATE_ABSENT, "ms_named_edge01.png", layout.m_vecAbsent);
     DrawSectionHeader(pMenu, "ms_named_type_bar02.png", LocalText("rollcall_attend"), std::to_string(nPresent),
-                      kPresentTitleSlot, layout.m_fPresentHeaderY);
+                      kPresentTitleSlot, layout.m_fPresentHeaderY, kHeaderFont);
     DrawClients(pMenu, ROLLCALL_STATE_PRESENT, "ms_named_edge02.png", layout.m_vecPresent);
     m_pModel->UpdateWarningSound();
     // Put on the stage once it is whole: one walk over the new list instead
@@ -134,7 +135,7 @@ void RollCallScene::ScrollDownFromTop(float fScrolled) {
 }
 
 Node* RollCallScene::DrawSectionHeader(Menu* pMenu, const char* pszBar, const std::string& strTitle,
-                                      const std::string& strCount, int nSlot, float fY) {
+                                      const std::string& strCount, int nSlot, float fY, float fCountFont) {
     const float fWidth = Director::instance().winSize().width * kHeaderWidthShare;
     Node* pBar = m_cache.NewBox(pszBar, fWidth, kRollCallHeaderHeight);
     if (!pBar) {
@@ -148,7 +149,7 @@ Node* RollCallScene::DrawSectionHeader(Menu* pMenu, const char* pszBar, const st
     pTitle->setAnchorPoint(Vec2(0, 0.5f));
     pTitle->setPosition(kHeaderTitleX, kRollCallHeaderHeight / 2);
     pBar->addChild(pTitle);
-    Label* pCount = m_cache.Text(nSlot + 1, strCount, kHeaderFont);
+    Label* pCount = m_cache.Text(nSlot + 1, strCount, fCountFont);
     pCount->setAnchorPoint(Vec2(1, 0.5f));
     pCount->setPosition(fWidth - kHeaderCountInset, kRollCallHeaderHeight / 2);
     pBar->addChild(pCount, 0, kHeaderCountTag);
@@ -160,10 +161,13 @@ AbsentHeaderFacts RollCallScene::AbsentHeaderNow() const {
     facts.bRollCallMode = m_bMode;
     facts.bAllPresentSwitch = m_bAllPresent;
     facts.bTagCheck = m_bTagCheck;
-    facts.nAbsent = m_pModel->GetOfflineCount();
-    facts.nPresent = m_pModel->GetOnlineCount();
+    // One walk over the class for every count: a class may be thousands.
+    for (const auto& pClient : m_pModel->GetClients()) {
+        facts.nAbsent += pClient->m_nState == ROLLCALL_STATE_ABSENT;
+        facts.nPresent += pClient->m_nState == ROLLCALL_STATE_PRESENT;
+        facts.nNotHeard += m_bTagCheck && HearingRules::IsNotHeard(*pClient);
+    }
     facts.nCounted = m_pModel->GetClientCount();
-    facts.nNotHeard = m_bTagCheck ? HearingRules::CountNotHeard(m_pModel->GetClients()) : 0;
     return facts;
 }
 
