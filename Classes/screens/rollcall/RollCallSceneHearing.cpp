@@ -2,8 +2,9 @@
 // absent, each part switched in the settings file: a banner over the list
 // while the scanner hears nothing, how long ago each absent member was last
 // heard near, and a mark on members whose tag was never heard, counted in the
-// absent header. None of it moves what the screen already places, and the
-// 0.5 s refresh updates it in place instead of rebuilding the list.
+// absent header. None of it moves what the screen already places (but the
+// absent count, which makes one phrase with the count of tags not heard), and
+// the 0.5 s refresh updates it in place instead of rebuilding the list.
 #include <algorithm>
 
 #include "bridge/ObjCalls.h"

@@ -2,8 +2,9 @@
 // absent, each switched on and off in the settings file: the banner while the
 // scanner hears nothing, how long ago absent members were last heard near,
 // and the marks of tags never heard. Switched off, none of it is there; on,
-// nothing the screen already places moves, and the 0.5 s refresh updates it
-// without rebuilding the list.
+// nothing the screen already places moves (the absent count keeps its height,
+// beside the tag check's phrase it reads as part of it), and the 0.5 s
+// refresh updates it without rebuilding the list.
 #include <gtest/gtest.h>
 
 #include <algorithm>
