@@ -1,30 +1,19 @@
 // Beacons end to end: the desktop platform layer (platform.jar in a real JVM
 // in this process, -Xcheck:jni) loads the application library as the
-// launcher does; the roll-call screen asks it for the Bluetooth state and
-// opens scanning; its beacon scanner replays a scenario from its own thread
-// through bcReturn into the bridge, whose once-per-second summary reaches the
-// screen through the pump; the members heard are drawn present.
-//
-// Frames are stepped in step with the wall clock, since the scanner replays
-// on the wall clock, so the engine's clock never runs ahead of the scenario.
+// launcher does; its beacon scanner replays a scenario on the wall clock; the
+// members heard are drawn present (e2e/PlatformRollCallTest.h).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
-#include <functional>
-#include <thread>
 
-#include "bridge/ObjCalls.h"
-#include "support/TestJvm.h"
-#include "screens/rollcall/RollCallUiSupport.h"
+#include "e2e/PlatformRollCallTest.h"
 
 using namespace engine;
 
 namespace rollui {
 namespace {
 
-constexpr const char* kLauncher = "com/vek/qortravel/desktop/Launcher";
 constexpr double kSummaryPeriod = 1.0;   // the bridge's summaries
 constexpr double kRefreshPeriod = 0.5;   // the screen's refresh
 constexpr double kLastSighting = 0.3;    // of the scenario below
@@ -41,58 +30,19 @@ const char* const kScenario = R"({
   ]
 })";
 
-void WriteFile(const std::string& strPath, const std::string& strText) { std::ofstream(strPath) << strText; }
-
 // The platform's settings: the shipped file with the scenario of this test.
 std::string WriteSettings() {
     const std::string strScenario = testjvm::TempDir() + "/beacons.json";
-    WriteFile(strScenario, kScenario);
-    Json::Value settings;
-    EXPECT_TRUE(JsonUtil::Parse(testfiles::ReadText(QT_PROJECT_DIR "/config/settings.json"), settings));
-    settings["platform"]["bluetooth_status"] = 0;  // ready
-    settings["platform"]["beacon_scenario"] = strScenario;
-    const std::string strSettings = testjvm::TempDir() + "/settings.json";
-    WriteFile(strSettings, JsonUtil::WriteCompact(settings));
-    return strSettings;
+    std::ofstream(strScenario) << kScenario;
+    Json::Value platform;
+    platform["bluetooth_status"] = 0;  // ready
+    platform["beacon_scenario"] = strScenario;
+    return e2etest::WriteShippedSettings("settings.json", platform);
 }
 
-// The JVM with the platform layer, and the library loaded from Java: once per process.
-void StartPlatform() {
-    if (testjvm::Started()) return;
-    testjvm::Start(std::string(QT_PLATFORM_JAR) + ":" + QT_GSON_JAR,
-                   {"-Dqortravel.settings=" + WriteSettings(), "-Djava.library.path=" QT_LIBRARY_DIR});
-    testjvm::LocalFrame frame;
-    testjvm::detail::CallStatic(&JNIEnv::CallStaticObjectMethod, kLauncher, "prepare", "()Ljava/nio/file/Path;");
-}
-
-class RollCallBeaconsTest : public RollCallUiTest {
+class RollCallBeaconsTest : public PlatformRollCallTest {
 protected:
-    void SetUp() override {
-        RollCallUiTest::SetUp();
-        StartPlatform();
-        ASSERT_TRUE(testjvm::Started());
-        RollCallModel::SetBleCheckHook(nullptr);  // the platform answers
-        ObjCalls_Init();                          // as start-up does, on this thread
-    }
-    void TearDown() override {
-        DropWorld();  // the screen closes scanning
-        ObjCalls_Uninit();
-        testjvm::ExpectNoJniWarning();
-        RollCallUiTest::TearDown();
-    }
-
-    // One frame per sixtieth of a second of wall-clock time, until done.
-    bool StepWithTheWallClock(const std::function<bool()>& done, double dSeconds) {
-        using Clock = std::chrono::steady_clock;
-        const Clock::time_point start = Clock::now();
-        for (long nFrame = 1; !done(); ++nFrame) {
-            if (Clock::now() - start > std::chrono::duration<double>(dSeconds)) return false;
-            Backend().step(1);
-            std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
-                                                      std::chrono::duration<double>(nFrame / 60.0)));
-        }
-        return true;
-    }
+    void SetUp() override { SetUpPlatform(WriteSettings()); }
 };
 
 TEST_F(RollCallBeaconsTest, BeaconsOfThePlatformsScenarioAreDrawnPresentWithinASummaryAndARefresh) {
@@ -104,10 +54,7 @@ TEST_F(RollCallBeaconsTest, BeaconsOfThePlatformsScenarioAreDrawnPresentWithinAS
     EXPECT_EQ(ObjCalls::GetBeaconCount(), 4u);
     const double dOpened = Clock::now();
 
-    auto drawnPresent = [&](int nId) {
-        MenuItemSprite* pCell = Cell(pScreen, nId);
-        return pCell && pCell->userData() == Member(pScreen, nId) && Member(pScreen, nId)->m_nState == rolltest::P;
-    };
+    auto drawnPresent = [&](int nId) { return DrawnPresent(pScreen, nId); };
     ASSERT_TRUE(StepWithTheWallClock([&] { return drawnPresent(101) && drawnPresent(102) && drawnPresent(103); }, 10));
     RecordProperty("seconds_to_present", std::to_string(Clock::now() - dOpened));
     EXPECT_LE(Clock::now() - dOpened, kLastSighting + kSummaryPeriod + kRefreshPeriod + kThreadStartSlack);

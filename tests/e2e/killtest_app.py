@@ -34,8 +34,6 @@ everything once more without a kill and every confirmed roll call must be on
 the stand-in exactly once and nothing left on the device.
 """
 import argparse
-import importlib.machinery
-import importlib.util
 import json
 import os
 import random
@@ -47,6 +45,8 @@ import sys
 import threading
 import time
 import urllib.request
+
+import run_app_module
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 USER = 7
@@ -63,17 +63,7 @@ SHARE_OF_ANY_INSTANT = 0.2
 ROUND_WALL_LIMIT = 150
 
 
-def load_run_app():
-    """The runner's stand-in, settings and launcher, reused as they are."""
-    path = os.path.join(ROOT, "scripts", "run-app")
-    loader = importlib.machinery.SourceFileLoader("run_app", path)
-    spec = importlib.util.spec_from_loader("run_app", loader)
-    module = importlib.util.module_from_spec(spec)
-    loader.exec_module(module)
-    return module
-
-
-run_app = load_run_app()
+run_app = run_app_module.load()
 
 
 class Failure(Exception):
@@ -308,7 +298,7 @@ class Chain:
             self.controls = Controls(server.port)
             settings = os.path.join(self.folder, "settings.json")
             run_app.write_settings(settings, server.port, self.folder)
-            self.environment = run_app.environment_for(settings, server.port)
+            self.environment = run_app.without_session_bus(run_app.environment_for(settings, server.port), self.folder)
             self.db_path = os.path.join(self.folder, "app", "UserData.db")
             while len(self.kills) < self.kills_wanted and not self.problems:
                 self.play_round(with_kill=True)

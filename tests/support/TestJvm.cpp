@@ -110,6 +110,9 @@ void Start(const std::string& strClassPath, const std::vector<std::string>& vecO
     setenv("HOME", strHome.c_str(), 1);
     setenv("XDG_DATA_HOME", DataHome().c_str(), 1);
     setenv("XDG_CONFIG_HOME", ConfigHome().c_str(), 1);
+    // No session bus: the platform layer's key store never meets the machine's Secret Service.
+    const std::string strNoBus = "unix:path=" + TempDir() + "/no-session-bus";
+    setenv("DBUS_SESSION_BUS_ADDRESS", strNoBus.c_str(), 1);
 
     std::vector<std::string> vecStrings = {"-Xcheck:jni", "-Djava.class.path=" + strClassPath};
     vecStrings.insert(vecStrings.end(), vecOptions.begin(), vecOptions.end());

@@ -17,7 +17,8 @@ namespace testjvm {
 // Starts the JVM on `strClassPath` (entries joined with ':') with the extra
 // options (-D properties, -Xss...) unless it runs already. Before it starts,
 // HOME, XDG_DATA_HOME and XDG_CONFIG_HOME point into TempDir(), so nothing the
-// VM keeps lands in the user's own directories.
+// VM keeps lands in the user's own directories, and DBUS_SESSION_BUS_ADDRESS
+// at a bus that is not there, so it meets no Secret Service of the machine.
 void Start(const std::string& strClassPath, const std::vector<std::string>& vecOptions = {});
 bool Started();
 JavaVM* Vm();

@@ -1,6 +1,7 @@
 package com.vek.qortravel;
 
 import com.vek.qortravel.desktop.BeaconScanner;
+import com.vek.qortravel.desktop.BeaconSource;
 import com.vek.qortravel.desktop.Callbacks;
 import com.vek.qortravel.desktop.DataFiles;
 import com.vek.qortravel.desktop.DistanceClassifier;
@@ -9,6 +10,8 @@ import com.vek.qortravel.desktop.PlatformLog;
 import com.vek.qortravel.desktop.Reachability;
 import com.vek.qortravel.desktop.SecretStore;
 import com.vek.qortravel.desktop.Settings;
+import com.vek.qortravel.desktop.linux.Bluez;
+import com.vek.qortravel.desktop.linux.BluezScanner;
 import java.io.IOException;
 import java.net.URI;
 import java.net.URISyntaxException;
@@ -19,9 +22,11 @@ import java.util.function.Consumer;
  * The desktop's main activity: every static method that the native bridge
  * calls on com/vek/qortravel/MainActivity, and the native entry points it
  * exports for this class. What a desktop can do is done for real (Bluetooth
- * status and permissions from the settings file, a reachability check of the
- * API host, version, storage directory, device identifier, key store, a
- * replaying beacon scanner that classifies recorded readings by distance);
+ * status from BlueZ or the settings file, permissions from the settings file,
+ * a reachability check of the API host with NetworkManager's word where it
+ * runs, version, storage directory, device identifier, key store, a beacon
+ * scanner that hears BlueZ or replays recorded readings, classified by
+ * distance);
  * camera, album, video and QR actions answer with their cancel callbacks, and
  * the map methods do nothing.
  *
@@ -33,6 +38,7 @@ public final class MainActivity {
     public static final String PACKAGE_NAME = "com.vek.qortravel";
 
     private static final BeaconScanner SCANNER = new BeaconScanner();
+    private static final BluezScanner BLUEZ_SCANNER = new BluezScanner();
     private static final String BLOB_UNAVAILABLE = "error: blob storage is not available on this platform";
 
     private MainActivity() {}
@@ -71,9 +77,14 @@ public final class MainActivity {
         }
     }
 
-    /** 0 ready, 1 and 2 the phone's "off" and "not supported" statuses; from the setting bluetooth_status. */
+    /**
+     * 0 ready, 1 and 2 the phone's "off" and "not supported" statuses: the default adapter's, asked
+     * afresh each time, when the beacons come from BlueZ; else the setting bluetooth_status.
+     */
     public static int callCheckBluetooth() {
-        return Settings.load().platformInt("bluetooth_status", 0);
+        Settings settings = Settings.load();
+        if (BeaconSource.of(settings) == BeaconSource.BLUEZ) return Bluez.status();
+        return settings.platformInt("bluetooth_status", 0);
     }
 
     // A desktop grants what a phone asks the user for; the setting lets a run play the refusal.
@@ -98,8 +109,9 @@ public final class MainActivity {
     }
 
     /**
-     * 1 when the API host accepts a connection, 2 when not, when the setting force_offline is on
-     * or when a walk took the device offline.
+     * 1 when the API host accepts a connection, 2 when not, when NetworkManager says there is no
+     * network (for an API host off loopback), when the setting force_offline is on or when a walk
+     * took the device offline.
      */
     public static int callGetInternetStatus() {
         return Reachability.status(Settings.load());
@@ -136,38 +148,50 @@ public final class MainActivity {
 
     /** The protected form of a secret ("qtks1:" + Base64), or null when the key store is not available. */
     public static String callProtectSecret(String plain) {
-        return SecretStore.protect(plain);
+        SecretStore store = SecretStore.ofSettings();
+        return store == null ? null : store.protect(plain);
     }
 
     /** The plain secret again, or null when the text cannot be decrypted or is not a protected text. */
     public static String callUnprotectSecret(String text) {
-        return SecretStore.unprotect(text);
+        SecretStore store = SecretStore.ofSettings();
+        return store == null ? null : store.unprotect(text);
     }
 
     // ---- Beacons ----
 
     /**
-     * Starts the scanner. It replays the recorded trace of the setting beacon_trace, classifying
-     * its readings with the beacon_* settings; else the scenario of the setting beacon_scenario;
-     * else it reports nothing.
+     * Starts the scanner of the setting beacon_source ({@link BeaconSource}): BlueZ's discovery,
+     * each advertisement classified with the beacon_* settings; or the replay of the recorded
+     * trace of the setting beacon_trace, classified the same way; or of the scenario of the
+     * setting beacon_scenario. A replay with no file reports nothing.
      */
     public static void callOpenBeacons() {
         Settings settings = Settings.load();
         // Every report passes the walk's record on its way in; a scenario the walk chose comes first.
         Consumer<String> report = FlowControl.recording(MainActivity::bcReturn);
+        DistanceClassifier.Tuning tuning = DistanceClassifier.Tuning.fromSettings(settings);
         Path chosen = FlowControl.beaconScenario();
         Path trace = settings.platformPath("beacon_trace");
+        BeaconSource source = BeaconSource.of(settings);
+        if (source == BeaconSource.BLUEZ) {
+            SCANNER.close();
+            BLUEZ_SCANNER.open(tuning, report);
+            return;
+        }
+        BLUEZ_SCANNER.close();
         if (chosen != null) {
             SCANNER.open(chosen, report);
-        } else if (trace != null) {
-            SCANNER.openTrace(trace, DistanceClassifier.Tuning.fromSettings(settings), report);
+        } else if (source == BeaconSource.TRACE || (source == BeaconSource.REPLAY && trace != null)) {
+            SCANNER.openTrace(trace, tuning, report);
         } else {
             SCANNER.open(settings.platformPath("beacon_scenario"), report);
         }
     }
 
-    /** Stops the scanner and waits for its thread, so no report follows the return. */
+    /** Stops the scanner (and BlueZ's discovery) and waits for its thread, so no report follows the return. */
     public static void callCloseBeacons() {
+        BLUEZ_SCANNER.close();
         SCANNER.close();
     }
 

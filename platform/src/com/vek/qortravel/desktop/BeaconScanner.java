@@ -237,7 +237,8 @@ public final class BeaconScanner {
         return reportJson(sighting.uuid(), sighting.rssi(), sighting.dist());
     }
 
-    static String reportJson(String uuid, int rssi, int dist) {
+    /** The report text the native side parses: {"uuid":…,"rssi":…,"dist":…}. */
+    public static String reportJson(String uuid, int rssi, int dist) {
         JsonObject report = new JsonObject();
         report.addProperty("uuid", uuid);
         report.addProperty("rssi", rssi);

@@ -1,13 +1,20 @@
 package com.vek.qortravel.desktop;
 
+import com.vek.qortravel.desktop.linux.SecretService;
 import java.io.ByteArrayInputStream;
 import java.io.ByteArrayOutputStream;
 import java.io.IOException;
 import java.io.InputStream;
 import java.nio.ByteBuffer;
+import java.nio.channels.FileChannel;
+import java.nio.channels.FileLock;
 import java.nio.charset.StandardCharsets;
+import java.nio.file.FileAlreadyExistsException;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.nio.file.StandardOpenOption;
+import java.nio.file.attribute.PosixFilePermission;
+import java.nio.file.attribute.PosixFilePermissions;
 import java.security.GeneralSecurityException;
 import java.security.Key;
 import java.security.KeyStore;
@@ -16,6 +23,7 @@ import java.security.SecureRandom;
 import java.util.Arrays;
 import java.util.Base64;
 import java.util.HexFormat;
+import java.util.Set;
 import javax.crypto.Cipher;
 import javax.crypto.KeyGenerator;
 import javax.crypto.SecretKey;
@@ -28,14 +36,21 @@ import javax.crypto.spec.GCMParameterSpec;
  *
  * <p>The key store needs a password. A constant in this source would protect
  * nothing, and asking the user would break unattended start-up, so each
- * installation draws a random secret once and keeps it in an owner-only file
- * of the user's configuration directory ({@link DataFiles#configDirectory}),
- * not beside the key store: a copy of the data directory (a backup, a synced
- * folder, a support bundle) then holds the store but not the password that
- * opens it. The file's name is drawn from the data directory's path, so each
- * installation finds its own. What guards the key on the desktop is the
- * owner-only permissions of both directories (0700) and files (0600); an
- * earlier installation's secret beside the store is moved on first use.
+ * installation draws a random secret once. Where the desktop runs a Secret
+ * Service (GNOME Keyring, KWallet, KeePassXC) the secret is an item there,
+ * which the user's login unlocks ({@link SecretService}). Without one it is an
+ * owner-only file of the user's configuration directory
+ * ({@link DataFiles#configDirectory}), not beside the key store: a copy of the
+ * data directory (a backup, a synced folder, a support bundle) then holds the
+ * store but not the password that opens it. The file's name is drawn from the
+ * data directory's path, so each installation finds its own.
+ *
+ * <p>An installation whose secret went to the service leaves a marker file in
+ * the configuration directory in place of the secret file. Only the marker
+ * tells, at a later start with the service locked or gone, that the store has
+ * a secret already: without it the store would be given a new secret, and
+ * every password it protects would be lost for good. With it the saved
+ * password is unavailable until the service is back.
  *
  * <p>A protected text is {@code "qtks1:" + Base64(nonce || ciphertext || tag)}
  * with a fresh 12-byte nonce per secret. The ':' of the prefix is outside
@@ -54,16 +69,52 @@ public final class SecretStore {
     private static final int TAG_BITS = 128;
     // Binds every ciphertext to this format, so one made for another purpose with the same key is refused.
     private static final byte[] ASSOCIATED = "qortravel secret v1".getBytes(StandardCharsets.US_ASCII);
+    private static final byte[] MARKER_TEXT = "The key store's password is an item of the desktop's Secret Service.\n"
+            .getBytes(StandardCharsets.US_ASCII);
 
+    private static final Set<PosixFilePermission> OWNER_ONLY = PosixFilePermissions.fromString("rw-------");
     private static final SecureRandom RANDOM = new SecureRandom();
-    private static final Object LOCK = new Object();
-    private static Path cachedStore;
-    private static SecretKey cachedKey;
+    // One finding of the secret at a time in this process; the lock file keeps other processes out.
+    private static final Object FINDING = new Object();
+    private static final Object CURRENT_LOCK = new Object();
+    private static SecretStore current;
 
-    private SecretStore() {}
+    private final Path dataDirectory;
+    private final Path configDirectory;
+    private SecretKey key;
+    private String lastWarning;
+
+    /** The key store of the installation with these directories; nothing is read before the first use. */
+    public SecretStore(Path dataDirectory, Path configDirectory) {
+        this.dataDirectory = dataDirectory;
+        this.configDirectory = configDirectory;
+    }
+
+    /**
+     * The key store of the current settings' directories, kept while they stay the same, so its
+     * secret is found once per run; null when the directories are not usable.
+     */
+    public static SecretStore ofSettings() {
+        Path data;
+        Path config;
+        try {
+            Settings settings = Settings.load();
+            data = DataFiles.dataDirectory(settings);
+            config = DataFiles.configDirectory(settings);
+        } catch (IOException | RuntimeException e) {
+            PlatformLog.warn("key store: the data directory is not usable (" + e.getClass().getSimpleName() + ")");
+            return null;
+        }
+        synchronized (CURRENT_LOCK) {
+            if (current == null || !current.dataDirectory.equals(data) || !current.configDirectory.equals(config)) {
+                current = new SecretStore(data, config);
+            }
+            return current;
+        }
+    }
 
     /** The protected form of the secret, or null when the key store is not available. */
-    public static String protect(String plain) {
+    public String protect(String plain) {
         if (plain == null) return null;
         SecretKey key = key();
         if (key == null) return null;
@@ -83,7 +134,7 @@ public final class SecretStore {
     }
 
     /** The plain secret, or null when the text is not ours, was altered, or the key store is not available. */
-    public static String unprotect(String text) {
+    public String unprotect(String text) {
         if (text == null || !text.startsWith(PREFIX)) return null;
         byte[] joined;
         try {
@@ -106,41 +157,39 @@ public final class SecretStore {
         }
     }
 
-    /** The key store file of the current settings (for tests and diagnostics; the file may not exist yet). */
-    public static Path keyStorePath() throws IOException {
-        return DataFiles.dataDirectory(Settings.load()).resolve(KEY_STORE_FILE);
+    /** The password file of this key store in the configuration directory, used without a Secret Service. */
+    public Path passwordFile() throws GeneralSecurityException {
+        return configDirectory.resolve(installationName() + ".secret");
     }
 
-    private static SecretKey key() {
-        Path directory;
-        try {
-            directory = DataFiles.dataDirectory(Settings.load());
-        } catch (IOException | RuntimeException e) {
-            PlatformLog.warn("key store: the data directory is not usable (" + e.getClass().getSimpleName() + ")");
-            return null;
-        }
-        Path store = directory.resolve(KEY_STORE_FILE);
-        synchronized (LOCK) {
-            if (cachedKey != null && store.equals(cachedStore)) return cachedKey;
+    /** The marker saying that this key store's password is an item of the Secret Service. */
+    public Path serviceMarker() throws GeneralSecurityException {
+        return configDirectory.resolve(installationName() + ".in-secret-service");
+    }
+
+    private SecretKey key() {
+        synchronized (FINDING) {
+            if (key != null) return key;
+            Path store = dataDirectory.resolve(KEY_STORE_FILE);
             char[] password = null;
             try {
-                password = password(passwordFile(directory), directory.resolve(PASSWORD_FILE));
-                SecretKey key = Files.exists(store) ? load(Files.readAllBytes(store), password) : null;
-                if (key == null && !Files.exists(store)) {
+                password = password(Files.exists(store));
+                if (password == null) return null;
+                SecretKey found = Files.exists(store) ? load(Files.readAllBytes(store), password) : null;
+                if (found == null && !Files.exists(store)) {
                     byte[] created = DataFiles.readOrCreate(store, newKeyStore(password));
-                    key = load(created, password);
+                    found = load(created, password);
                 }
-                if (key == null) {
+                if (found == null) {
                     // An existing store that does not open is left alone: replacing it would
                     // silently lose every secret it still protects.
-                    PlatformLog.warn("key store: " + KEY_STORE_FILE + " cannot be opened; secrets are not protected");
+                    warnOnce("key store: " + KEY_STORE_FILE + " cannot be opened; secrets are not protected");
                     return null;
                 }
-                cachedStore = store;
-                cachedKey = key;
+                key = found;
                 return key;
             } catch (IOException | GeneralSecurityException | RuntimeException e) {
-                PlatformLog.warn("key store: not available (" + e.getClass().getSimpleName() + ")");
+                warnOnce("key store: not available (" + e.getClass().getSimpleName() + ")");
                 return null;
             } finally {
                 if (password != null) Arrays.fill(password, '\0');
@@ -148,26 +197,86 @@ public final class SecretStore {
         }
     }
 
-    /** The password file of the key store in that data directory, in the configuration directory. */
-    public static Path passwordFile(Path dataDirectory) throws IOException, GeneralSecurityException {
-        byte[] digest = MessageDigest.getInstance("SHA-256")
-                .digest(dataDirectory.toAbsolutePath().normalize().toString().getBytes(StandardCharsets.UTF_8));
-        String name = "keystore-" + HexFormat.of().formatHex(digest, 0, 16) + ".secret";
-        return DataFiles.configDirectory(Settings.load()).resolve(name);
+    /** The key store's password from the Secret Service or its file; null when it is in a service out of reach. */
+    private char[] password(boolean storeExists) throws IOException, GeneralSecurityException {
+        Path file = passwordFile();
+        Path beside = dataDirectory.resolve(PASSWORD_FILE);
+        Path marker = serviceMarker();
+        try (FileChannel channel = FileChannel.open(lockFile(), StandardOpenOption.CREATE, StandardOpenOption.WRITE)) {
+            FileLock locked = channel.lock();
+            try {
+                return password(file, beside, marker, storeExists);
+            } finally {
+                locked.release();
+            }
+        }
     }
 
-    private static char[] password(Path file, Path beside) throws IOException {
+    private char[] password(Path file, Path beside, Path marker, boolean storeExists) throws IOException {
+        SecretService.Lookup found = SecretService.lookup(dataDirectory);
+        if (found.status == SecretService.Status.FOUND) return fromService(found.secret, marker, file, beside);
+        if (Files.exists(marker)) {
+            warnOnce("key store: its password is in the Secret Service, " + outOfReach(found.status)
+                    + "; the saved password is unavailable until it is back");
+            return null;
+        }
+        SecretService.Status why = found.status;
+        // An earlier installation's secret (its file here, else the one beside the store), or a
+        // fresh one for a new store; a store whose secret is lost is left to the file's path.
+        Path old = Files.exists(file) ? file : Files.exists(beside) ? beside : null;
+        if (why == SecretService.Status.NOT_FOUND && (old != null || !storeExists)) {
+            byte[] secret = old != null ? trimmed(Files.readAllBytes(old)) : freshSecret();
+            try {
+                why = moveIntoService(secret, old, marker);
+                if (why == SecretService.Status.FOUND) return chars(secret);
+            } finally {
+                Arrays.fill(secret, (byte) 0);
+            }
+        }
+        warnOnce("key store: no Secret Service to keep its password (" + whyNot(why)
+                + "); it is kept in " + file + " and is only as safe as that file");
+        return fromFile(file, beside);
+    }
+
+    private char[] fromService(byte[] secret, Path marker, Path file, Path beside) throws IOException {
+        try {
+            DataFiles.readOrCreate(marker, MARKER_TEXT);
+            // An earlier move may have ended before the old files went.
+            deleteIfHolding(file, secret);
+            deleteIfHolding(beside, secret);
+            return chars(secret);
+        } finally {
+            Arrays.fill(secret, (byte) 0);
+        }
+    }
+
+    /**
+     * FOUND once the secret is an item of the service that reads back the same, the marker says so
+     * and the old file (when there is one) is gone; else why not, with the old file kept.
+     */
+    private SecretService.Status moveIntoService(byte[] secret, Path old, Path marker) throws IOException {
+        if (secret.length == 0) return SecretService.Status.NOT_FOUND;
+        SecretService.Status stored = SecretService.store(dataDirectory, secret);
+        if (stored != SecretService.Status.FOUND) return stored;
+        SecretService.Lookup back = SecretService.lookup(dataDirectory);
+        boolean same = back.status == SecretService.Status.FOUND && Arrays.equals(back.secret, secret);
+        if (back.secret != null) Arrays.fill(back.secret, (byte) 0);
+        if (!same) return SecretService.Status.NOT_FOUND;
+        DataFiles.readOrCreate(marker, MARKER_TEXT);
+        if (old != null) Files.delete(old);
+        return SecretService.Status.FOUND;
+    }
+
+    private char[] fromFile(Path file, Path beside) throws IOException {
         if (!Files.exists(file) && Files.exists(beside)) moveBesideSecret(beside, file);
-        byte[] fresh = new byte[32];
-        RANDOM.nextBytes(fresh);
-        byte[] encoded = Base64.getEncoder().encode(fresh);
+        byte[] fresh = freshSecret();
+        byte[] kept = DataFiles.readOrCreate(file, fresh);
         Arrays.fill(fresh, (byte) 0);
-        byte[] kept = DataFiles.readOrCreate(file, encoded);
-        Arrays.fill(encoded, (byte) 0);
-        String text = new String(kept, StandardCharsets.US_ASCII).trim();
-        Arrays.fill(kept, (byte) 0);
-        if (text.isEmpty()) throw new IOException("empty key store secret");
-        return text.toCharArray();
+        try {
+            return chars(kept);
+        } finally {
+            Arrays.fill(kept, (byte) 0);
+        }
     }
 
     /** The secret an earlier installation kept beside the store goes once it reads back from its new place. */
@@ -180,6 +289,79 @@ public final class SecretStore {
             Arrays.fill(content, (byte) 0);
             Arrays.fill(kept, (byte) 0);
         }
+    }
+
+    private static void deleteIfHolding(Path file, byte[] secret) throws IOException {
+        if (!Files.exists(file)) return;
+        byte[] content = trimmed(Files.readAllBytes(file));
+        try {
+            if (Arrays.equals(content, secret)) Files.delete(file);
+        } finally {
+            Arrays.fill(content, (byte) 0);
+        }
+    }
+
+    private static String outOfReach(SecretService.Status status) {
+        switch (status) {
+            case LOCKED: return "which is locked";
+            case NOT_FOUND: return "which no longer holds it";
+            default: return "which is not running";
+        }
+    }
+
+    private static String whyNot(SecretService.Status status) {
+        switch (status) {
+            case LOCKED: return "it is locked";
+            case NOT_FOUND: return "it did not keep the item";
+            default: return "none is running";
+        }
+    }
+
+    private void warnOnce(String message) {
+        if (message.equals(lastWarning)) return;
+        lastWarning = message;
+        PlatformLog.warn(message);
+    }
+
+    /** The name this installation's files in the configuration directory share, drawn from the data directory. */
+    private String installationName() throws GeneralSecurityException {
+        byte[] digest = MessageDigest.getInstance("SHA-256")
+                .digest(dataDirectory.toAbsolutePath().normalize().toString().getBytes(StandardCharsets.UTF_8));
+        return "keystore-" + HexFormat.of().formatHex(digest, 0, 16);
+    }
+
+    private Path lockFile() throws IOException, GeneralSecurityException {
+        Path lock = configDirectory.resolve(installationName() + ".lock");
+        if (!Files.exists(lock)) {
+            try {
+                Files.createFile(lock, PosixFilePermissions.asFileAttribute(OWNER_ONLY));
+            } catch (FileAlreadyExistsException raced) {
+                // Another process made it first; either is the same lock.
+            }
+        }
+        return lock;
+    }
+
+    private static byte[] freshSecret() {
+        byte[] fresh = new byte[32];
+        RANDOM.nextBytes(fresh);
+        byte[] encoded = Base64.getEncoder().encode(fresh);
+        Arrays.fill(fresh, (byte) 0);
+        return encoded;
+    }
+
+    private static byte[] trimmed(byte[] content) {
+        int end = content.length;
+        while (end > 0 && Character.isWhitespace(content[end - 1])) end--;
+        byte[] kept = Arrays.copyOf(content, end);
+        Arrays.fill(content, (byte) 0);
+        return kept;
+    }
+
+    private static char[] chars(byte[] secret) throws IOException {
+        String text = new String(secret, StandardCharsets.US_ASCII).trim();
+        if (text.isEmpty()) throw new IOException("empty key store secret");
+        return text.toCharArray();
     }
 
     private static byte[] newKeyStore(char[] password) throws GeneralSecurityException, IOException {
