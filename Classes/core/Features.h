@@ -16,6 +16,9 @@ public:
     static bool WaitingRollCalls();
     // The roll call's confirmation names the members it will submit as absent.
     static bool ConfirmNames();
+    // In team-assistant mode a member who times out is first shown as not
+    // heard, and warns only once it has stayed absent for a confirmation time.
+    static bool ConfirmedWarning();
     // In team-assistant mode a banner over the list names the members that
     // show the warning, with how long each has been gone.
     static bool MissingBanner();

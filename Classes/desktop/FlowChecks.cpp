@@ -90,6 +90,9 @@ bool FlowChecks::Holds(const FlowStep& step, FlowWorld& world, std::string& strE
         case FlowStepKind::ExpectSound:
             return OnOff(FlowScreen::SoundPlaying(), step.bOn, "the warning sound playing", "no sound", strExpected,
                          strFound);
+        case FlowStepKind::ExpectQuiet:
+            return OnOff(FlowScreen::QuietShown(), step.bOn, "a quiet not-heard mark", "no quiet mark", strExpected,
+                         strFound);
         case FlowStepKind::ExpectMemory: {
             // The launcher's JVM and the library are one process: its peak is the application's.
             const long nPeak = PeakResidentMiB();

@@ -193,6 +193,13 @@ bool FlowScreen::WarningShown() {
 
 bool FlowScreen::SoundPlaying() { return IsPlayingMusic(); }
 
+bool FlowScreen::QuietShown() {
+    RollCallScene* pScene = RollCall();
+    return pScene && First(pScene, [](Node* p) {
+        return dynamic_cast<MenuItemSprite*>(p) && p->getChildByTag(RollCallScene::kQuietMarkTag);
+    });
+}
+
 std::string FlowScreen::CountText() {
     RollCallScene* pScene = RollCall();
     Label* pCount = pScene ? pScene->GetCountLabel() : nullptr;

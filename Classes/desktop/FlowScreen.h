@@ -48,6 +48,8 @@ public:
     static std::vector<DrawnMember> DrawnMembers();
     static bool WarningShown();
     static bool SoundPlaying();
+    // A member's cell shows the quiet mark: timed out, its warning waits for confirmation.
+    static bool QuietShown();
     // The count label's text; "" without a roll-call screen.
     static std::string CountText();
 };

@@ -312,8 +312,10 @@ private:
                 return Fail(strError, "expect memory takes below and a number of MiB");
             return true;
         }
-        if (Is(1, "warning") || Is(1, "sound")) {
-            m_step.eKind = Is(1, "warning") ? FlowStepKind::ExpectWarning : FlowStepKind::ExpectSound;
+        if (Is(1, "warning") || Is(1, "sound") || Is(1, "quiet")) {
+            m_step.eKind = Is(1, "warning") ? FlowStepKind::ExpectWarning
+                           : Is(1, "sound") ? FlowStepKind::ExpectSound
+                                            : FlowStepKind::ExpectQuiet;
             if (Count() != 3 || !ReadOnOff(At(2), m_step.bOn)) return Fail(strError, "expect " + At(1).str + " takes on or off");
             return true;
         }

@@ -39,6 +39,7 @@ enum class FlowStepKind {
     ExpectServerRollCall,
     ExpectWarning,
     ExpectSound,
+    ExpectQuiet,
     ExpectMemory,
 };
 

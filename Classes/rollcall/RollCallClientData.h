@@ -36,6 +36,7 @@ struct RollCallClientData {
     int32_t blin = 0;              // > 0: the blinking warning icon is shown
     bool m_bLocked = false;        // locked present by the lock button
     bool playWarning = false;      // start the warning sound at the next redraw
+    int64_t m_nQuietSince = 0;     // seconds since 1970: timed out, its warning waits for confirmation; 0 none
     int64_t m_nAbsentSince = 0;    // seconds since 1970 when the timeout last turned it absent; 0 never
     stBeaconHearing m_hearing;
 };

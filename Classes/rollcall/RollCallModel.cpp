@@ -87,7 +87,8 @@ const char* BleMessageFor(int nCode) {
 
 }  // namespace
 
-RollCallModel::RollCallModel(RollCallModelOwner* pOwner, bool bMode) : m_pOwner(pOwner), m_bMode(bMode) {
+RollCallModel::RollCallModel(RollCallModelOwner* pOwner, bool bMode)
+    : m_pOwner(pOwner), m_bMode(bMode), m_warning(WarningConfirmation::FromSettings()) {
     TimeoutLevel::Reset();
     Observe();
 }
@@ -419,6 +420,7 @@ void RollCallModel::ApplyDetection(const Match& match, int64_t nNow) {
     if (!m_bMode) {
         pClient->blin = 0;
         pClient->playWarning = false;
+        WarningConfirmation::EndQuiet(*pClient);
     }
     m_bDirty = true;  // drawn at the next refresh
 }
@@ -429,17 +431,21 @@ void RollCallModel::ReflashUpdate(float /*fDelta*/) {
     const int64_t nNow = engine::Clock::nowSeconds();
     for (const auto& pClient : m_vecClients) {
         RollCallClientData& client = *pClient;
-        if (client.m_bLocked || client.m_bManual || client.m_nState != ROLLCALL_STATE_PRESENT) continue;
-        if (!IsPastLevel(nNow, client.m_nLastNearTime)) continue;
-        client.m_nState = ROLLCALL_STATE_ABSENT;
-        client.m_nAbsentSince = nNow;
-        m_bDirty = true;
-        if (!m_bMode) {
-            client.blin = 1;
-            client.playWarning = true;
+        if (TimesOut(client, nNow)) {
+            client.m_nState = ROLLCALL_STATE_ABSENT;
+            client.m_nAbsentSince = nNow;
+            m_bDirty = true;
+            if (!m_bMode) m_warning.OnTimedOut(client, nNow);
         }
+        // After the timeout, so that a confirmation time of 0 warns at once.
+        if (!m_bMode && m_warning.ConfirmAt(client, nNow)) m_bDirty = true;
     }
     if (m_bDirty) RedrawNow();
+}
+
+bool RollCallModel::TimesOut(const RollCallClientData& client, int64_t nNow) {
+    if (client.m_bLocked || client.m_bManual || client.m_nState != ROLLCALL_STATE_PRESENT) return false;
+    return IsPastLevel(nNow, client.m_nLastNearTime);
 }
 
 void RollCallModel::RedrawNow() {
@@ -500,6 +506,7 @@ void RollCallModel::SetByHand(RollCallClientData* pClient, int nState) {
     // The teacher has dealt with the member: a warning would now be false.
     pClient->blin = 0;
     pClient->playWarning = false;
+    WarningConfirmation::EndQuiet(*pClient);
     m_bDirty = true;  // drawn at the next refresh
 }
 

@@ -17,6 +17,7 @@
 #include "bridge/CCObjCalls.h"
 #include "rollcall/MissingMembers.h"
 #include "rollcall/RollCallClientData.h"
+#include "rollcall/WarningConfirmation.h"
 
 namespace Json {
 class Value;
@@ -112,6 +113,12 @@ public:
     bool IsDirty() const { return m_bDirty; }
     RollCallClientData* GetSelected() const { return m_pSelected; }
 
+    // When a member who timed out in team-assistant mode warns; read from the
+    // settings file when the model is made. Replacing it lets one replay of
+    // beacons be judged with several confirmation times side by side.
+    const WarningConfirmation& GetWarningConfirmation() const { return m_warning; }
+    void SetWarningConfirmation(const WarningConfirmation& warning) { m_warning = warning; }
+
     // Test seam: runs instead of ObjCalls::CheckBLE_Support, whose answer
     // needs the platform; none puts the real call back.
     static void SetBleCheckHook(std::function<void()> hook);
@@ -157,6 +164,8 @@ private:
     void ParseDetections(const char* pszDetections);
     void ApplyDetection(const Match& match, int64_t nNow);
     void SetByHand(RollCallClientData* pClient, int nState);
+    // Present by its beacon, and not heard near for longer than the level.
+    static bool TimesOut(const RollCallClientData& client, int64_t nNow);
     void RedrawNow();
     // The warning sound for the warning members of one state; whether any warns.
     bool StartWarningSoundFor(int nState);
@@ -169,6 +178,7 @@ private:
     bool m_bDirty = false;
     RollCallClientData* m_pSelected = nullptr;
     bool m_bScanning = false;
+    WarningConfirmation m_warning;
     MissingMembers m_missing;
 
     // The first member for each id and for each lower-case beacon id, so a

@@ -84,6 +84,7 @@ const Picture kPictures[] = {
     {"login_title_KT.png", 520, 140},             // stands at height 395, its foot under the panel
     {"media_btn.png", 72, 72},                    // nine-slice, 500 x 80
     {"member_card.png", 96, 96},                  // nine-slice, the member card, 580 wide and up
+    {"member_quiet.png", 28, 28},                 // top right corner of a quiet member cell
     {"missing_ack_button.png", 120, 44},          // nine-slice, on the banner
     {"missing_banner.png", 216, 63},              // nine-slice, W x 64: who is gone
     {"missing_banner_calm.png", 216, 63},         // the same once every warning is answered
@@ -350,7 +351,7 @@ TEST_F(ResourcesTest, ThePictureSourcesAreTheTable) {
         if (entry.path().extension() == ".svg") setSources.insert(entry.path().stem().string() + ".png");
     for (const Picture& picture : kPictures) setTable.insert(picture.pszName);
     EXPECT_EQ(setSources, setTable);
-    EXPECT_EQ(setTable.size(), 63u);
+    EXPECT_EQ(setTable.size(), 64u);
 }
 
 TEST_F(ResourcesTest, TextOnAPictureStandsOutFromIt) {

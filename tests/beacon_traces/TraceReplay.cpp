@@ -1,5 +1,7 @@
 #include "beacon_traces/TraceReplay.h"
 
+#include "beacon_traces/ReplayPath.h"
+
 #include <gtest/gtest.h>
 #include <jni.h>
 #include <zlib.h>
@@ -30,7 +32,6 @@ constexpr const char* kPairs[] = {"BB", "HB", "HH", "HP", "PB", "PP"};
 constexpr const char* kScanner = "com/vek/qortravel/desktop/BeaconScanner";
 constexpr const char* kSteppedClock = "com/vek/qortravel/desktop/SteppedReplayClock";
 
-std::string SettingsPath() { return testjvm::TempDir() + "/trace-settings.json"; }
 std::string TracePath() { return testjvm::TempDir() + "/body-carried.csv"; }
 
 // ---- the recordings
@@ -92,29 +93,7 @@ void WriteTrace(const std::vector<Recording>& vecRecordings) {
     }
 }
 
-// ---- the JVM with the real platform layer and the library it loads
-
-void WriteSettings(const std::string& strClassifierSettings) {
-    std::ofstream file(SettingsPath(), std::ios::trunc);
-    file << "{\"platform\": {\"bluetooth_status\": 0, \"beacon_trace\": \"" << TracePath() << "\"";
-    if (!strClassifierSettings.empty()) file << ", " << strClassifierSettings;
-    file << "}}\n";
-}
-
-// As the launcher starts the application: Java loads libqortravel.so (the
-// same library this program links), so JNI_OnLoad finds the platform classes.
-void StartJvm() {
-    static const bool s_bStarted = [] {
-        WriteSettings("");
-        testjvm::Start(std::string(QT_PLATFORM_JAR) + ":" + QT_GSON_JAR,
-                       {"-Dqortravel.settings=" + SettingsPath(), std::string("-Djava.library.path=") + QT_LIBRARY_DIR});
-        testjvm::LocalFrame frame;
-        testjvm::detail::CallStatic(&JNIEnv::CallStaticObjectMethod, "com/vek/qortravel/desktop/Launcher", "prepare",
-                                    "()Ljava/nio/file/Path;");
-        return true;
-    }();
-    (void)s_bStarted;
-}
+// ---- the replay clock
 
 // The scanner's replay clock for one replay: stepped by the test, the system's again afterwards.
 class SteppedClock {
@@ -201,7 +180,7 @@ std::vector<Shown> ReplayAll(const std::string& strClassifierSettings, int nLeve
     StartJvm();
     static const bool s_bTraceWritten = (WriteTrace(vecRecordings), true);
     (void)s_bTraceWritten;
-    WriteSettings(strClassifierSettings);
+    WriteScannerSettings(TracePath(), strClassifierSettings);
 
     // Every replay from the start: the bridge keeps the time of its next
     // summary, and the clock goes back for each one.

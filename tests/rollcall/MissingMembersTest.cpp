@@ -158,6 +158,8 @@ protected:
         testfiles::WriteText(m_strDir + "media/wraning.wav", testwav::SilentWav(0.5));
         SetMediaPath((m_strDir + "media").c_str());
         engine::AudioPlayer::install(nullptr);
+        // Warnings at the timeout, without confirmation.
+        ASSERT_TRUE(Configuration::Share()->LoadText(R"({"features":{"confirmed_warning":false}})"));
         m_pModel = std::make_unique<RollCallModel>(&m_owner, false);
         sqliteDB::Share()->setStringForKey(
             GetTouristByClassKey(std::to_string(kClass).c_str()).c_str(),

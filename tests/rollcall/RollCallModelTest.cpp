@@ -93,6 +93,14 @@ protected:
     }
     // Seconds after the start time.
     void After(double dSeconds) { At(kStartTime + dSeconds); }
+    // The settings file's switch of confirmed warnings and its time; a new
+    // team-assistant model reads them.
+    void ConfirmWarnings(bool bOn, const char* pszSeconds = nullptr) {
+        std::string strSettings = std::string(R"({"features":{"confirmed_warning":)") + (bOn ? "true" : "false") + "}";
+        if (pszSeconds) strSettings += std::string(R"(,"warning_confirm_seconds":)") + pszSeconds;
+        ASSERT_TRUE(Configuration::Share()->LoadText(strSettings + "}"));
+        MakeModel(false);
+    }
 
     RecordingOwner m_owner;
     std::unique_ptr<RollCallModel> m_pModel;
@@ -571,7 +579,7 @@ TEST_F(RollCallModelTest, DetectionsAndTapsRedrawAtTheNextRefreshResetAndLockAtO
 }
 
 TEST_F(RollCallModelTest, TeamAssistantWarnsOfALostMemberAndStopsWhenItIsHeardAgain) {
-    MakeModel(false);
+    ConfirmWarnings(false);
     LoadThree();
     After(1);
     Detect({{kBeaconALower, 1}});
@@ -593,7 +601,7 @@ TEST_F(RollCallModelTest, TheWarningSoundStartsOnceForLostMembersAndStopsWhenNoA
     testfiles::WriteText(m_strDir + "media/wraning.wav", testwav::SilentWav(0.5));
     SetMediaPath((m_strDir + "media").c_str());
     engine::AudioPlayer::install(nullptr);
-    MakeModel(false);
+    ConfirmWarnings(false);
     LoadThree();
     m_pModel->UpdateWarningSound();
     EXPECT_FALSE(IsPlayingMusic()) << "nobody was lost";
@@ -627,6 +635,117 @@ TEST_F(RollCallModelTest, RollCallModeNeverWarns) {
     EXPECT_EQ(Client(101).m_nState, A);
     EXPECT_EQ(Client(101).blin, 0);
     EXPECT_FALSE(Client(101).playWarning);
+}
+
+// ---------------------------------------------------------------- confirmed warnings
+
+// What member 101's cell shows.
+enum class Shows { Present, Quiet, Warning, Absent };
+
+struct ConfirmStep {
+    double dAt;        // seconds after the class was loaded; the refresh runs every 0.5 s up to it
+    const char* pszDo; // "near", "tap", or "" to only let the time pass
+    Shows expect;
+};
+
+struct ConfirmCase {
+    const char* pszName;
+    bool bOn;
+    const char* pszSeconds;  // null: the settings file gives none
+    std::vector<ConfirmStep> vecSteps;
+};
+
+const ConfirmCase kConfirmCases[] = {
+    {"off: the warning comes with the timeout", false, "20",
+     {{1, "near", Shows::Present}, {16.5, "", Shows::Present}, {17, "", Shows::Warning}}},
+    {"on: quiet from the timeout, the warning after 20 s more", true, "20",
+     {{1, "near", Shows::Present}, {17, "", Shows::Quiet}, {36.5, "", Shows::Quiet}, {37, "", Shows::Warning},
+      {60, "", Shows::Warning}}},
+    {"without a time in the settings the default holds", true, nullptr,
+     {{1, "near", Shows::Present}, {17, "", Shows::Quiet},
+      {17 + WarningConfirmation::kDefaultSeconds - 0.5, "", Shows::Quiet},
+      {17 + WarningConfirmation::kDefaultSeconds, "", Shows::Warning}}},
+    {"a time of 0 warns with the timeout", true, "0",
+     {{1, "near", Shows::Present}, {16.5, "", Shows::Present}, {17, "", Shows::Warning}}},
+    {"a time the roll call cannot wait for reads as the default", true, "-5",
+     {{1, "near", Shows::Present}, {17, "", Shows::Quiet},
+      {17 + WarningConfirmation::kDefaultSeconds, "", Shows::Warning}}},
+    {"heard near while quiet: present, and no warning follows", true, "20",
+     {{1, "near", Shows::Present}, {17, "", Shows::Quiet}, {30, "near", Shows::Present}, {37, "", Shows::Present},
+      {46, "", Shows::Quiet}, {65.5, "", Shows::Quiet}, {66, "", Shows::Warning}}},
+    {"set by hand while quiet: the teacher has dealt with it", true, "20",
+     {{1, "near", Shows::Present}, {17, "", Shows::Quiet}, {20, "tap", Shows::Present}, {21, "tap", Shows::Absent},
+      {60, "", Shows::Absent}}},
+    {"absent from the start is never quiet", true, "20", {{40, "", Shows::Absent}}},
+};
+
+Shows ShownBy(const RollCallClientData& client) {
+    if (client.m_nState == P) return Shows::Present;
+    if (client.blin > 0) return Shows::Warning;
+    return WarningConfirmation::IsQuiet(client) ? Shows::Quiet : Shows::Absent;
+}
+
+const char* NameOf(Shows shows) {
+    switch (shows) {
+        case Shows::Present: return "present";
+        case Shows::Quiet: return "quiet";
+        case Shows::Warning: return "warning";
+        case Shows::Absent: return "absent";
+    }
+    return "?";
+}
+
+TEST_F(RollCallModelTest, ConfirmedWarningsOnTheSteppedClock) {
+    for (const ConfirmCase& c : kConfirmCases) {
+        SCOPED_TRACE(c.pszName);
+        After(0);
+        ConfirmWarnings(c.bOn, c.pszSeconds);
+        LoadThree();
+        double dNow = 0;
+        for (const ConfirmStep& step : c.vecSteps) {
+            for (; dNow + 0.5 <= step.dAt; dNow += 0.5) {
+                After(dNow + 0.5);
+                m_pModel->ReflashUpdate(0.5f);
+            }
+            if (std::string(step.pszDo) == "near") Detect({{kBeaconALower, 1}});
+            if (std::string(step.pszDo) == "tap") m_pModel->menuCallbackViewClient(101);
+            EXPECT_STREQ(NameOf(ShownBy(Client(101))), NameOf(step.expect)) << "at " << step.dAt;
+        }
+    }
+}
+
+// The warning starts as it always did, and is drawn: the sound follows it.
+TEST_F(RollCallModelTest, AConfirmedWarningRedrawsAndAsksForTheSoundWhileBeingQuietRedrawsNothing) {
+    ConfirmWarnings(true, "10");
+    LoadThree();
+    After(1);
+    Detect({{kBeaconALower, 1}});
+    After(17);
+    m_pModel->ReflashUpdate(0.5f);
+    EXPECT_FALSE(Client(101).playWarning);
+    EXPECT_EQ(m_owner.m_nRedraws, 1) << "the member moved to the absent section";
+    After(26.5);
+    m_pModel->ReflashUpdate(0.5f);
+    EXPECT_EQ(m_owner.m_nRedraws, 1);
+    After(27);
+    m_pModel->ReflashUpdate(0.5f);
+    EXPECT_EQ(Client(101).blin, 1);
+    EXPECT_TRUE(Client(101).playWarning);
+    EXPECT_EQ(m_owner.m_nRedraws, 2);
+}
+
+TEST_F(RollCallModelTest, RollCallModeIsNeverQuietNorWarnsWithConfirmedWarnings) {
+    ASSERT_TRUE(Configuration::Share()->LoadText(R"({"warning_confirm_seconds":5})"));
+    MakeModel(true);
+    LoadThree();
+    After(1);
+    Detect({{kBeaconALower, 1}});
+    for (double dAt = 17; dAt <= 40; dAt += 0.5) {
+        After(dAt);
+        m_pModel->ReflashUpdate(0.5f);
+    }
+    EXPECT_EQ(ShownBy(Client(101)), Shows::Absent);
+    EXPECT_EQ(Client(101).blin, 0);
 }
 
 // ---------------------------------------------------------------- taps and counting

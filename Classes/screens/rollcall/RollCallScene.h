@@ -43,6 +43,7 @@ public:
     static constexpr int kLastHeardTag = 1213;   // on a cell: how long ago it was last heard near
     static constexpr int kNotHeardIconTag = 1214; // on a cell: its tag was never heard
     static constexpr int kLastHeardPlateTag = 1215; // on a cell: behind the last-heard text
+    static constexpr int kQuietMarkTag = 1216;    // on a cell: timed out, its warning waits for confirmation
     static constexpr int kNotHeardGroupTag = 21;  // on the absent header: mark and number of tags never heard
     static constexpr int kMissingBannerTag = 14;  // over the list while members warn: who is gone
     static constexpr int kMissingMenuTag = 1;     // on that banner: the names (tagged by member id) and the button
@@ -220,6 +221,8 @@ private:
         int64_t nTextUntil = 0;     // when that text reads differently
     };
     void ReadFeatures();
+    // The quiet "not heard" mark of a member whose warning waits for confirmation.
+    void AddQuietMark(engine::MenuItemSprite* pItem, const RollCallClientData& client);
     void AddSilentBanner();
     void UpdateSilentBanner();
     // fCovered: in the cell's own coordinates, where what is drawn after the

@@ -1,8 +1,9 @@
 // What the roll-call screen tells about the beacons beyond present and
 // absent, each part switched in the settings file: a banner over the list
 // while the scanner hears nothing, how long ago each absent member was last
-// heard near, and a mark on members whose tag was never heard, counted in the
-// absent header. None of it moves what the screen already places (but the
+// heard near, a mark on members whose tag was never heard, counted in the
+// absent header, and a quiet mark on members whose warning waits for
+// confirmation. None of it moves what the screen already places (but the
 // absent count, which makes one phrase with the count of tags not heard), and
 // the 0.5 s refresh updates it in place instead of rebuilding the list.
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "engine/base/Clock.h"
 #include "rollcall/HearingRules.h"
 #include "rollcall/TimeoutLevel.h"
+#include "rollcall/WarningConfirmation.h"
 #include "screens/rollcall/RollCallScene.h"
 #include "screens/rollcall/ScreenParts.h"
 #include "widgets/Widgets.h"
@@ -35,6 +37,10 @@ constexpr const char* kNotHeardPicture = "tag_not_heard.png";
 // The mark sits in the cell's top right corner, mirroring the lock mark.
 constexpr float kMarkInsetX = 14, kMarkInsetY = 17;
 constexpr int kMarkZOrder = 1;  // over the avatar
+
+// Where the tag check's mark would be: that check belongs to roll-call mode,
+// confirmed warnings to team-assistant mode, so the two never meet.
+constexpr const char* kQuietPicture = "member_quiet.png";
 
 constexpr float kLastHeardFont = 20;
 constexpr Color3B kLastHeardColor{0xD2, 0x56, 0x4B};  // the absent members' coral
@@ -95,6 +101,17 @@ void RollCallScene::UpdateSilentBanner() {
 }
 
 // ---------------------------------------------------------------- marks on the cells
+
+// Drawn with the cell, as the warning icon is: the redraw that confirms the
+// warning replaces the one with the other.
+void RollCallScene::AddQuietMark(MenuItemSprite* pItem, const RollCallClientData& client) {
+    if (!WarningConfirmation::IsQuiet(client)) return;
+    Sprite* pMark = m_cache.NewSprite(kQuietPicture);
+    if (!pMark) return;
+    const Size cell = pItem->contentSize();
+    pMark->setPosition(cell.width - kMarkInsetX, cell.height - kMarkInsetY);
+    pItem->addChild(pMark, kMarkZOrder, kQuietMarkTag);
+}
 
 void RollCallScene::AddCellMarks(MenuItemSprite* pItem, RollCallClientData& client, Label* pCaption,
                                  float fCovered) {

@@ -211,6 +211,7 @@ void RollCallScene::DrawClient(Menu* pMenu, RollCallClientData& client, const ch
             pWarning->runAction(blinkForever(kWarningBlink));
         }
     }
+    AddQuietMark(pItem, client);
     if (client.m_bLocked || client.m_bManual) {
         if (Sprite* pLock = m_cache.NewSprite("KT_lock_icon.png")) {
             pLock->setPosition(14, cell.height - 17);

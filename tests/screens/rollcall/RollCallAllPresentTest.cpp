@@ -17,8 +17,13 @@ namespace {
 
 class RollCallAllPresentTest : public RollCallUiTest {
 protected:
+    // Warnings at the timeout, so the lost member warns in the same
+    // refresh as the header turns red.
     RollCallScene* OpenFour(bool bMode, bool bOn) {
-        SwitchFeatures({"all_present"}, bOn);
+        LoadShippedSettings([bOn](Json::Value& root) {
+            root["features"]["all_present"] = bOn;
+            root["features"]["confirmed_warning"] = false;
+        });
         CacheMembers({"王小明", "李佳穎", "張家豪", "劉怡君"});
         RollCallScene* pScreen = Open(bMode);
         BluetoothReady();

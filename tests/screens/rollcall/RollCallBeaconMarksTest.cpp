@@ -23,11 +23,17 @@ using namespace engine;
 namespace rollui {
 namespace {
 
-// Every addition of the roll-call screen that tells about the beacons on or off.
-void SwitchFeatures(bool bOn) { rollui::SwitchFeatures({"silent_scanner", "last_heard", "tag_check"}, bOn); }
-
 class RollCallBeaconMarksTest : public RollCallUiTest {
 protected:
+    // Every addition of the roll-call screen that tells of hearing, on or
+    // off; warnings at the timeout, since a confirmed one redraws the list
+    // when it comes, later than these tests look.
+    static void SwitchFeatures(bool bOn) {
+        LoadShippedSettings([bOn](Json::Value& root) {
+            for (const char* pszKey : {"silent_scanner", "last_heard", "tag_check"}) root["features"][pszKey] = bOn;
+            root["features"]["confirmed_warning"] = false;
+        });
+    }
     // Members 101 to 104 with beacons of minor 1 to 4, Bluetooth ready.
     RollCallScene* OpenFour(bool bMode, bool bFeatures) {
         SwitchFeatures(bFeatures);

@@ -25,8 +25,12 @@ const char* const kAsthma = "氣喘，隨身攜帶吸入器；發作時請先讓
 
 class RollCallMemberCardTest : public RollCallUiTest {
 protected:
+    // Warnings at the timeout, so a member lost under the card warns at once.
     RollCallScene* OpenFive(bool bMode, bool bOn) {
-        SwitchFeatures({"member_card"}, bOn);
+        LoadShippedSettings([bOn](Json::Value& root) {
+            root["features"]["member_card"] = bOn;
+            root["features"]["confirmed_warning"] = false;
+        });
         CacheMembers({"王小明", "陳冠宇", "張家豪", "劉怡君", "Emily Chen"}, {"", kAsthma, "", "暈車"});
         RollCallScene* pScreen = Open(bMode);
         BluetoothReady();

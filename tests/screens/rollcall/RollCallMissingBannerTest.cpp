@@ -26,13 +26,15 @@ struct Switches {
     bool bAcknowledge;
 };
 
-// The shipped settings with the two additions as given; the scanner banner on.
+// The shipped settings with the two additions as given; the scanner banner
+// on; warnings at the timeout, without confirmation.
 void Switch(Switches switches) {
     Json::Value root;
     ASSERT_TRUE(JsonUtil::ParseText(testfiles::ReadText(QT_PROJECT_DIR "/config/settings.json").c_str(), root));
     root["features"]["missing_banner"] = switches.bBanner;
     root["features"]["acknowledge"] = switches.bAcknowledge;
     root["features"]["silent_scanner"] = true;
+    root["features"]["confirmed_warning"] = false;
     ASSERT_TRUE(Configuration::Share()->LoadText(JsonUtil::WriteCompact(root)));
 }
 

@@ -69,10 +69,27 @@ protected:
         MenuItemSprite* pCell = Cell(pScreen, nId);
         return pCell ? pCell->getChildByTag(RollCallScene::kWarningIconTag) : nullptr;
     }
+    static bool MissingBannerShown(RollCallScene* pScreen) {
+        Node* pBanner = pScreen->GetMissingBanner();
+        return pBanner && pBanner->isVisible();
+    }
+    static Node* QuietMark(RollCallScene* pScreen, int nId) {
+        MenuItemSprite* pCell = Cell(pScreen, nId);
+        return pCell ? pCell->getChildByTag(RollCallScene::kQuietMarkTag) : nullptr;
+    }
     static bool HasLockIcon(Node* pCell) {
         for (const auto& refChild : pCell->children())
             if (refChild->position() == Vec2(14, pCell->contentSize().height - 17)) return true;
         return false;
+    }
+    // Team-assistant mode: 101 and 102 heard near once, then past the level.
+    RollCallScene* OpenTwoTimedOut() {
+        CacheNumbered(2);
+        RollCallScene* pScreen = Open(false);
+        BluetoothReady();
+        HearNear({1, 2});
+        Seconds(16.5);
+        return pScreen;
     }
     // Five members; 101 to 103 heard near, 104 never, 105 on the tourist
     // list only (no beacon, never drawn).
@@ -253,6 +270,7 @@ TEST_F(RollCallSceneTest, TwoBackPressesInOneFrameLeaveOnlyTheRollCallScreen) {
 }
 
 TEST_F(RollCallSceneTest, WithAnotherScreenPushedOverItMembersStillTurnAbsentAndTheListFollows) {
+    WarnAtTheTimeout();
     CacheNumbered(3);
     RollCallScene* pScreen = Open(false);
     BluetoothReady();
@@ -537,6 +555,7 @@ TEST_F(RollCallSceneTest, LockKeepsPresentMembersThroughTimeoutAndResetSendsTheO
 // ---------------------------------------------------------------- warnings
 
 TEST_F(RollCallSceneTest, ATimeoutInTeamAssistantModeBlinksAndStartsTheSoundOnceUntilNoAbsentMemberWarns) {
+    WarnAtTheTimeout();
     CacheNumbered(3);
     RollCallScene* pScreen = Open(false);
     BluetoothReady();
@@ -548,6 +567,7 @@ TEST_F(RollCallSceneTest, ATimeoutInTeamAssistantModeBlinksAndStartsTheSoundOnce
     ASSERT_TRUE(IsInAbsentSection(pScreen, 101));
     Node* pIcon = WarningIcon(pScreen, 101);
     ASSERT_NE(pIcon, nullptr);
+    EXPECT_EQ(QuietMark(pScreen, 101), nullptr) << "without confirmed warnings no cell is quiet";
     EXPECT_NE(WarningIcon(pScreen, 102), nullptr);
     EXPECT_EQ(pIcon->zOrder(), 1);
     EXPECT_EQ(pIcon->scale(), 0.5f);
@@ -575,11 +595,8 @@ TEST_F(RollCallSceneTest, ATimeoutInTeamAssistantModeBlinksAndStartsTheSoundOnce
 // A lost member the teacher sets present by hand is dealt with: its warning
 // goes, and the sound stops with the last absent member that warns.
 TEST_F(RollCallSceneTest, AMemberMarkedPresentByHandNoLongerWarns) {
-    CacheNumbered(2);
-    RollCallScene* pScreen = Open(false);
-    BluetoothReady();
-    HearNear({1, 2});
-    Seconds(16.5);
+    WarnAtTheTimeout();
+    RollCallScene* pScreen = OpenTwoTimedOut();
     ASSERT_TRUE(IsPlayingMusic());
     ASSERT_NE(WarningIcon(pScreen, 101), nullptr);
     TapNode(Cell(pScreen, 101));
@@ -592,6 +609,39 @@ TEST_F(RollCallSceneTest, AMemberMarkedPresentByHandNoLongerWarns) {
     Seconds(0.5);
     EXPECT_EQ(WarningIcon(pScreen, 102), nullptr);
     EXPECT_FALSE(IsPlayingMusic());
+}
+
+// With confirmed warnings: a member who times out first shows the quiet
+// mark, without icon or sound; the warning follows the confirmation time.
+// The banner of missing members names exactly the members whose icon shows.
+TEST_F(RollCallSceneTest, ConfirmedWarningsShowTheQuietMarkThenBlinkAndSound) {
+    SwitchFeatures({"confirmed_warning"}, true);
+    RollCallScene* pScreen = OpenTwoTimedOut();
+    ASSERT_TRUE(IsInAbsentSection(pScreen, 101));
+    Node* pQuiet = QuietMark(pScreen, 101);
+    ASSERT_NE(pQuiet, nullptr);
+    EXPECT_EQ(pQuiet->position(), Vec2(Cell(pScreen, 101)->contentSize().width - 14,
+                                       Cell(pScreen, 101)->contentSize().height - 17));
+    EXPECT_EQ(WarningIcon(pScreen, 101), nullptr);
+    EXPECT_FALSE(IsPlayingMusic());
+    EXPECT_FALSE(MissingBannerShown(pScreen)) << "nobody warns yet";
+
+    HearNear({2});  // heard again while quiet: present, and its confirmation is over
+    Seconds(0.5);
+    EXPECT_FALSE(IsInAbsentSection(pScreen, 102));
+    EXPECT_EQ(QuietMark(pScreen, 102), nullptr);
+    Seconds(18.5);
+    ASSERT_NE(QuietMark(pScreen, 101), nullptr) << "19.5 s of the 20 s confirmation";
+    EXPECT_NE(QuietMark(pScreen, 102), nullptr) << "quiet again since its next timeout, 16 s after it was heard";
+    EXPECT_EQ(CountingPlayer::s_nWarningStarts, 0);
+    Seconds(1);
+    EXPECT_EQ(QuietMark(pScreen, 101), nullptr);
+    EXPECT_NE(WarningIcon(pScreen, 101), nullptr);
+    EXPECT_TRUE(IsPlayingMusic());
+    EXPECT_EQ(CountingPlayer::s_nWarningStarts, 1);
+    EXPECT_EQ(WarningIcon(pScreen, 102), nullptr);
+    ASSERT_TRUE(MissingBannerShown(pScreen));
+    EXPECT_EQ(pScreen->GetMissingNames().size(), 1u) << "101 warns, 102 is only quiet";
 }
 
 TEST_F(RollCallSceneTest, InRollCallModeATimeoutNeverWarns) {
@@ -858,6 +908,7 @@ TEST_F(RollCallSceneTest, PicturesOfBothModesWithAMixedClassAtTheDesignSizeAndAW
     for (const PictureCase& c : kCases) {
         SCOPED_TRACE(c.pszName);
         MakeWorld(c.window);
+        WarnAtTheTimeout();
         CacheMembers({"王小明", "李佳穎", "張家豪", "劉怡君", "陳冠宇", "楊雅婷", "黃柏翰", "吳欣妤", "Emily Chen",
                       "Jason Lin", "Sophia Wang"},
                      {"", "素食 Vegetarian", "", "", "氣喘，隨身攜帶吸入器", "", "", "暈車，請坐前排", "", "Peanut allergy"});

@@ -45,16 +45,7 @@ constexpr const char* kUuid = "FDA50693-A4E2-4FB1-AFCF-C6EB07647825";
 
 inline std::string BeaconOf(int nMinor) { return std::string(kUuid) + ":10001:" + std::to_string(nMinor); }
 
-// ---- the settings file's additions
-
-// The shipped settings with these additions of the features section on or
-// off, for the screens opened from now on.
-inline void SwitchFeatures(std::initializer_list<const char*> keys, bool bOn) {
-    Json::Value root;
-    ASSERT_TRUE(JsonUtil::ParseText(testfiles::ReadText(QT_PROJECT_DIR "/config/settings.json").c_str(), root));
-    for (const char* pszKey : keys) root["features"][pszKey] = bOn;
-    ASSERT_TRUE(Configuration::Share()->LoadText(JsonUtil::WriteCompact(root)));
-}
+// "on" or "off", for the traces of tests that switch an addition.
 inline const char* OnOff(bool bOn) { return bOn ? "on" : "off"; }
 
 // ---- the warning sound
@@ -123,6 +114,25 @@ protected:
         engine::Director::instance().reset();  // scenes go first, while everything they use is there
         m_pWorld.reset();
     }
+
+    // ---- the settings
+
+    // The shipped settings file as the edit leaves it: the screen reads
+    // them when it is made.
+    static void LoadShippedSettings(const std::function<void(Json::Value&)>& edit) {
+        Json::Value root;
+        ASSERT_TRUE(JsonUtil::ParseText(testfiles::ReadText(QT_PROJECT_DIR "/config/settings.json").c_str(), root));
+        edit(root);
+        ASSERT_TRUE(Configuration::Share()->LoadText(JsonUtil::WriteCompact(root)));
+    }
+    // With these switches of its features section on or off.
+    static void SwitchFeatures(std::initializer_list<const char*> keys, bool bOn) {
+        LoadShippedSettings([&](Json::Value& root) {
+            for (const char* pszKey : keys) root["features"][pszKey] = bOn;
+        });
+    }
+    // Warnings at the timeout, as the screen gave them before confirmed warnings.
+    static void WarnAtTheTimeout() { SwitchFeatures({"confirmed_warning"}, false); }
 
     // ---- the class
 
