@@ -20,10 +20,7 @@ protected:
     // Warnings at the timeout, so the lost member warns in the same
     // refresh as the header turns red.
     RollCallScene* OpenFour(bool bMode, bool bOn) {
-        LoadShippedSettings([bOn](Json::Value& root) {
-            root["features"]["all_present"] = bOn;
-            root["features"]["confirmed_warning"] = false;
-        });
+        SwitchWarningAtTheTimeout("all_present", bOn);
         CacheMembers({"王小明", "李佳穎", "張家豪", "劉怡君"});
         RollCallScene* pScreen = Open(bMode);
         BluetoothReady();

@@ -27,10 +27,7 @@ class RollCallMemberCardTest : public RollCallUiTest {
 protected:
     // Warnings at the timeout, so a member lost under the card warns at once.
     RollCallScene* OpenFive(bool bMode, bool bOn) {
-        LoadShippedSettings([bOn](Json::Value& root) {
-            root["features"]["member_card"] = bOn;
-            root["features"]["confirmed_warning"] = false;
-        });
+        SwitchWarningAtTheTimeout("member_card", bOn);
         CacheMembers({"王小明", "陳冠宇", "張家豪", "劉怡君", "Emily Chen"}, {"", kAsthma, "", "暈車"});
         RollCallScene* pScreen = Open(bMode);
         BluetoothReady();

@@ -133,6 +133,13 @@ protected:
     }
     // Warnings at the timeout, as the screen gave them before confirmed warnings.
     static void WarnAtTheTimeout() { SwitchFeatures({"confirmed_warning"}, false); }
+    // One switch on or off, with warnings at the timeout.
+    static void SwitchWarningAtTheTimeout(const char* pszKey, bool bOn) {
+        LoadShippedSettings([=](Json::Value& root) {
+            root["features"][pszKey] = bOn;
+            root["features"]["confirmed_warning"] = false;
+        });
+    }
 
     // ---- the class
 
