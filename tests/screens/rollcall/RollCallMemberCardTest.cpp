@@ -52,7 +52,7 @@ TEST_F(RollCallMemberCardTest, ALongPressOpensTheCardWithTheWholeRemarkAndChange
         const int64_t nHeard = Member(pScreen, 102)->m_hearing.m_nLastNear;
         ASSERT_NE(nHeard, 0);
         Seconds(3);
-        Menu* pList = pScreen->GetListMenu();
+        RefPtr<Menu> refList(pScreen->GetListMenu());  // held, so a new list cannot take its address
         const RollCallClientData before = *Member(pScreen, 102);
         ASSERT_THAT(Caption(Cell(pScreen, 102))->string(), ::testing::EndsWith(LocalText("list_text_ellipsis")))
             << "the cell shows only the beginning";
@@ -71,7 +71,7 @@ TEST_F(RollCallMemberCardTest, ALongPressOpensTheCardWithTheWholeRemarkAndChange
         const RollCallClientData& after = *Member(pScreen, 102);
         EXPECT_EQ(after.m_nState, before.m_nState) << "the long press is no tap";
         EXPECT_EQ(after.m_bManual, before.m_bManual);
-        EXPECT_EQ(pScreen->GetListMenu(), pList) << "nothing to redraw";
+        EXPECT_EQ(pScreen->GetListMenu(), refList.get()) << "nothing to redraw";
         EXPECT_EQ(pScreen->GetCountLabel()->string(), "3/5");
 
         // On the card a tap does nothing; beside it, it closes the card and
@@ -84,7 +84,7 @@ TEST_F(RollCallMemberCardTest, ALongPressOpensTheCardWithTheWholeRemarkAndChange
         Seconds(0.5);
         EXPECT_EQ(pScreen->GetMemberCard(), nullptr);
         EXPECT_FALSE(Member(pScreen, 102)->m_bManual);
-        EXPECT_EQ(pScreen->GetListMenu(), pList);
+        EXPECT_EQ(pScreen->GetListMenu(), refList.get());
     }
 }
 
