@@ -352,7 +352,7 @@ void BM_RollCallRefreshMissing(benchmark::State& state) {
         for (const auto& pClient : pScreen->GetModel()->GetClients())
             if (pClient->blin > 0 && pClient->m_nId % 2) pClient->m_nAbsentSince -= 1;  // lost anew: unanswered
         engine::AutoreleasePool::instance().drain();
-        engine::Node* pList = pScreen->GetListMenu();
+        engine::RefPtr<engine::Node> refList(pScreen->GetListMenu());  // held, so a new list cannot take its address
         long nRefresh = 0, nRebuilds = 0;
         for (auto _ : state) {
             // A minute of refreshes, over and over: each second every time
@@ -365,9 +365,9 @@ void BM_RollCallRefreshMissing(benchmark::State& state) {
             }
             engine::Clock::setManual(1700000000.0 + 0.5 * static_cast<double>(nRefresh % 120));
             pScreen->ReflashUpdate(0.5f);
-            if (pScreen->GetListMenu() != pList) {
+            if (pScreen->GetListMenu() != refList.get()) {
                 ++nRebuilds;
-                pList = pScreen->GetListMenu();
+                refList = pScreen->GetListMenu();
             }
             ++nRefresh;
         }

@@ -21,8 +21,12 @@ import time
 
 import dbus
 
+import flow_text
+import private_bus
+import run_app_module
+from private_bus import Failure
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-START_SECONDS = 15
 FLOW_SECONDS = 300
 UUID = bytes.fromhex("fda50693a4e24fb1afcfc6eb07647825")
 MAJOR = 10001
@@ -31,38 +35,26 @@ NEAR_RSSI = -60
 ADVERTISE_EVERY = 0.05  # s, each tag
 MOCK = "org.freedesktop.DBus.Mock"
 
-LOGIN = """
-launch
-expect screen LoginScene within 15
-tap key text_account_name
-type "teacher01"
-return
-tap key text_account_password
-type "qor2024"
-return
-tap key btn_login
-expect screen MainScene within 90
+TO_THE_ROLL_CALL = flow_text.LOGIN + """
 tap key rollcall_btn1
 expect screen GroupScene
 tap "六甲 動物園校外教學"
 expect screen RollCallScene
 """
 
-ONE_WALKS_AWAY = LOGIN + """
+ONE_WALKS_AWAY = TO_THE_ROLL_CALL + """
 expect member "王小明" present within 30
 say "present"
 expect member "王小明" absent within 60
 wait 1
 """
 
-ENDED_FROM_OUTSIDE = LOGIN + """
+ENDED_FROM_OUTSIDE = TO_THE_ROLL_CALL + """
 say "scanning"
 wait 3000
 """
 
-
-class Failure(Exception):
-    pass
+run_app = run_app_module.load()
 
 
 def ibeacon(minor):
@@ -70,25 +62,24 @@ def ibeacon(minor):
 
 
 class PrivateBluez:
-    """A dbus-daemon of this test's own with the bluez5 mock and one adapter on it."""
+    """The bluez5 mock and one adapter on a private bus standing in for the system bus."""
 
     def __init__(self, folder):
-        try:
-            out = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
-                                 capture_output=True, text=True, timeout=START_SECONDS, check=True).stdout.split()
-        except (OSError, subprocess.SubprocessError) as e:
-            raise Failure("the private dbus-daemon did not start: %s" % e)
-        self.address, self.daemon = out[0], int(out[1])
+        self.private = private_bus.PrivateBus()
+        self.address = self.private.address
         environment = dict(os.environ, DBUS_SYSTEM_BUS_ADDRESS=self.address)
-        self.log = open(os.path.join(folder, "bluez5.log"), "wb")
+        self.log_path = os.path.join(folder, "bluez5.log")
+        self.log = open(self.log_path, "wb")
         self.mock = subprocess.Popen([sys.executable, "-m", "dbusmock", "--system", "--template", "bluez5"],
-                                     env=environment, stdout=self.log, stderr=subprocess.STDOUT)
+                                     env=environment, stdout=self.log, stderr=subprocess.STDOUT,
+                                     preexec_fn=run_app.die_with_parent)
+        try:
+            self.private.wait_for("org.bluez", True, self.mock)
+        except Failure as e:
+            self._stop_processes()
+            with open(self.log_path, encoding="utf-8", errors="replace") as f:
+                raise Failure("the bluez5 mock did not come up (python3-dbusmock installed?): %s\n%s" % (e, f.read()))
         self.bus = dbus.bus.BusConnection(self.address)
-        deadline = time.monotonic() + START_SECONDS
-        while not self.bus.name_has_owner("org.bluez"):
-            if self.mock.poll() is not None or time.monotonic() > deadline:
-                raise Failure("the bluez5 mock did not come up (python3-dbusmock installed?)")
-            time.sleep(0.05)
         root = self.bus.get_object("org.bluez", "/")
         self.adapter_path = root.AddAdapter("hci0", "qortravel-test", dbus_interface="org.bluez.Mock")
         self.adapter = self.bus.get_object("org.bluez", self.adapter_path)
@@ -123,13 +114,15 @@ class PrivateBluez:
     def calls(self, method):
         return len(self.adapter.GetMethodCalls(method, dbus_interface=MOCK))
 
+    def _stop_processes(self):
+        run_app.stop(self.mock)
+        self.log.close()
+        self.private.stop()
+
     def close(self):
         self.stopping.set()
         self.advertiser.join(5)
-        self.mock.terminate()
-        self.mock.wait(10)
-        self.log.close()
-        os.kill(self.daemon, signal.SIGTERM)
+        self._stop_processes()
 
 
 def play(flow_text, name, folder, on_say):

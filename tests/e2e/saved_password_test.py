@@ -14,12 +14,11 @@ screen still works: the automatic login without the password is refused, the
 panel offers the remembered name, the teacher types the password and reaches
 the main menu. The key store is not given a new secret.
 
-The bus is dbus-daemon with a configuration of its own (no service folders,
-so nothing is started for a caller), its socket in the test's folder. The
-keyring is `gnome-keyring-daemon --foreground --components=secrets --unlock`
-with the password on standard input and HOME, XDG_DATA_HOME and
-XDG_RUNTIME_DIR inside the test's folder, so its "login" collection, the
-default one, is a file there. Every wait has a deadline.
+The bus is the private one of private_bus.py, which starts nothing for a
+caller. The keyring is `gnome-keyring-daemon --foreground
+--components=secrets --unlock` with the password on standard input and
+HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR inside the test's folder, so its
+"login" collection, the default one, is a file there. Every wait has a deadline.
 """
 import glob
 import os
@@ -28,26 +27,17 @@ import subprocess
 import sys
 import time
 
+import flow_text
+import private_bus
 import run_app_module
+from private_bus import Failure
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-DAEMON_START_SECONDS = 10
 FLOW_WALL_SECONDS = 300
 KEYRING = "org.freedesktop.secrets"
 UNAVAILABLE_LINE = "the saved password is unavailable until it is back"
 
-FIRST_START = """
-launch
-expect screen LoginScene within 15
-tap key text_account_name
-type "teacher01"
-return
-tap key text_account_password
-type "qor2024"
-return
-tap key btn_login
-expect screen MainScene within 90
-"""
+FIRST_START = flow_text.LOGIN
 
 # The remembered school login goes ahead without its password and is refused;
 # the panel then waits for the teacher with the name filled in.
@@ -67,66 +57,6 @@ expect screen MainScene within 90
 
 
 run_app = run_app_module.load()
-
-
-class Failure(Exception):
-    pass
-
-
-BUS_CONFIGURATION = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=%s</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
-
-
-class SessionBus:
-    """dbus-daemon of this test, starting nothing by itself."""
-
-    def __init__(self, folder):
-        configuration = os.path.join(folder, "session-bus.conf")
-        with open(configuration, "w", encoding="utf-8") as f:
-            f.write(BUS_CONFIGURATION % os.path.join(folder, "bus"))
-        self.process = subprocess.Popen(
-            ["dbus-daemon", "--config-file=" + configuration, "--nofork", "--nopidfile", "--print-address=1"],
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=run_app.die_with_parent)
-        self.address = self._address()
-
-    def _address(self):
-        deadline = time.monotonic() + DAEMON_START_SECONDS
-        line = b""
-        os.set_blocking(self.process.stdout.fileno(), False)
-        while not line.endswith(b"\n"):
-            if time.monotonic() > deadline or self.process.poll() is not None:
-                raise Failure("the private session bus did not start: %s" % self.process.stderr.read1().decode())
-            line += self.process.stdout.read() or b""
-            time.sleep(0.02)
-        return line.decode().strip()
-
-    def has_owner(self, name):
-        answer = subprocess.run(
-            ["dbus-send", "--bus=" + self.address, "--print-reply", "--dest=org.freedesktop.DBus",
-             "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:" + name],
-            capture_output=True, text=True, timeout=DAEMON_START_SECONDS)
-        return "boolean true" in answer.stdout
-
-    def wait_for(self, name, owned):
-        deadline = time.monotonic() + DAEMON_START_SECONDS
-        while self.has_owner(name) != owned:
-            if time.monotonic() > deadline:
-                raise Failure("%s did not %s the private bus in time" % (name, "appear on" if owned else "leave"))
-            time.sleep(0.05)
-
-    def stop(self):
-        run_app.stop(self.process)
 
 
 def child_environment(home, bus_address):
@@ -149,7 +79,7 @@ class Keyring:
             env=child_environment(home, bus.address), preexec_fn=run_app.die_with_parent)
         self.process.stdin.write(b"keyring-test-password")
         self.process.stdin.close()
-        bus.wait_for(KEYRING, True)
+        bus.wait_for(KEYRING, True, self.process)
 
     def stop(self):
         run_app.stop(self.process)
@@ -192,7 +122,7 @@ def check(condition, message):
 def run(folder, build):
     home = os.path.join(folder, "home")
     os.makedirs(home)
-    bus = SessionBus(folder)
+    bus = private_bus.PrivateBus()
     server = run_app.StandIn(os.path.join(folder, "server"), test_controls=True)
     try:
         settings = os.path.join(folder, "settings.json")

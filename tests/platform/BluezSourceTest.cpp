@@ -107,9 +107,9 @@ TEST_F(BluezSource, WithoutBluezOrWithAReplaySourceTheStatusIsWhatItWas) {
     jvm->WriteSettings("http://127.0.0.1:9/api/api2/", R"("beacon_source": "trace", "bluetooth_status": 1)");
     EXPECT_EQ(Status(), 1);
     jvm->WriteSettings("http://127.0.0.1:9/api/api2/", R"("beacon_source": "bluez")");
-    ASSERT_TRUE(bluez.bus->StopMock("org.bluez"));
+    ASSERT_TRUE(bluez->StopService());
     EXPECT_EQ(Status(), 2) << "BlueZ not running: no Bluetooth";
-    setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/qortravel-bus", 1);
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", testbus::NoBusAddress().c_str(), 1);
     EXPECT_EQ(Status(), 2) << "no system bus at all";
 }
 
@@ -230,7 +230,7 @@ TEST_F(BluezSource, ABluetoothServiceThatStartsAgainIsHeardAgain) {
     const std::string strAdapter = mock->AddAdapter("hci0");
     OpenScanning(strAdapter);
     std::string strError;
-    ASSERT_TRUE(bluez.bus->StopMock("org.bluez"));
+    ASSERT_TRUE(bluez->StopService());
     std::optional<BluezMock> again = BluezMock::Start(*bluez.bus, strError);
     ASSERT_TRUE(again) << strError;
     mock = &*again;

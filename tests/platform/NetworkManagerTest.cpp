@@ -121,7 +121,7 @@ TEST_F(NetworkCheck, NetworkManagerGoingAwayMidRunLeavesTheProbe) {
     Listener api(strOwn);
     ASSERT_TRUE(networkManager->SetState(kDisconnected));
     EXPECT_EQ(Status(api.Url()), 2);
-    ASSERT_TRUE(networkManager.bus->StopMock("org.freedesktop.NetworkManager"));
+    ASSERT_TRUE(networkManager->StopService());
     EXPECT_EQ(Status(api.Url()), 1);
     networkManager.bus.reset();  // and the whole bus with it
     EXPECT_EQ(Status(api.Url()), 1);

@@ -4,7 +4,7 @@
 // data and configuration folders that stay from one start to the next.
 //
 // The Secret Service is GNOME Keyring on a private session bus of the test
-// (support/SessionBus.h): `gnome-keyring-daemon --foreground
+// (support/Keyring.h): `gnome-keyring-daemon --foreground
 // --components=secrets --unlock` with the test's keyring password on
 // standard input and HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR in the test's
 // own folder creates and unlocks a "login" collection, which becomes the
@@ -24,14 +24,14 @@
 #include <string>
 #include <vector>
 
-#include "support/SessionBus.h"
+#include "support/Keyring.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testbus::KeyringDaemon;
-using testbus::PrivateSessionBus;
+using testbus::PrivateBus;
 
 constexpr const char* kKeyringPassword = "keyring-test-password";
 constexpr const char* kPassword = "s3cret P\xC3\xA4sswort";
@@ -81,14 +81,15 @@ public:
         ASSERT_NE(mkdtemp(strPattern.data()), nullptr);
         m_dir = strPattern;
         fs::create_directories(Home());
-        m_pBus = std::make_unique<PrivateSessionBus>(m_dir.string());
-        ASSERT_FALSE(m_pBus->Address().empty());
+        std::string strError;
+        m_pBus = PrivateBus::Start(strError);
+        ASSERT_TRUE(m_pBus) << strError;
         std::ofstream(Settings()) << "{\"platform\": {\"data_directory\": \"" << Data().string()
                                   << "\", \"config_directory\": \"" << Config().string() << "\"}}";
     }
 
     void TearDown() override {
-        m_pKeyring.reset();
+        StopKeyring();
         m_pBus.reset();
         std::error_code ignored;
         fs::remove_all(m_dir, ignored);
@@ -103,11 +104,17 @@ public:
 
     // The keyring on the private bus; unlocked with the test's password, or locked.
     void StartKeyring(bool bUnlocked) {
-        m_pKeyring.reset();
-        m_pKeyring = std::make_unique<KeyringDaemon>(*m_pBus, Home().string(), bUnlocked ? kKeyringPassword : "");
-        ASSERT_TRUE(m_pKeyring->Ready());
+        StopKeyring();
+        std::string strError;
+        m_pKeyring = KeyringDaemon::Start(*m_pBus, Home().string(), bUnlocked ? kKeyringPassword : "", strError);
+        ASSERT_TRUE(m_pKeyring) << strError;
     }
-    void StopKeyring() { m_pKeyring.reset(); }
+    void StopKeyring() {
+        if (m_pKeyring) {
+            EXPECT_TRUE(m_pKeyring->Stop()) << "the keyring's name stayed on the bus";
+            m_pKeyring.reset();
+        }
+    }
 
     // One start of the application with these requests ("protect:TEXT", "unprotect:TEXT").
     Start Run(const std::vector<std::string>& vecRequests, const std::string& strBusAddress,
@@ -117,6 +124,7 @@ public:
                                             "KeyStoreProbe", Answers().string()};
         vecArgs.insert(vecArgs.end(), vecRequests.begin(), vecRequests.end());
         testbus::ChildProcess java(vecArgs, testbus::ChildEnvironment(Home().string(), strBusAddress));
+        EXPECT_TRUE(java.Started()) << java.Problem();
         Start start;
         start.nStatus = java.Wait(60s);
         start.vecAnswers = Lines(ReadAll(Answers()));
@@ -162,12 +170,13 @@ public:
         testbus::ChildProcess lookup({"secret-tool", "lookup", "application", "com.vek.qortravel", "data-directory",
                                       Data().string()},
                                      testbus::ChildEnvironment(Home().string(), Bus()));
+        EXPECT_TRUE(lookup.Started()) << lookup.Problem();
         lookup.Wait(20s);
         return lookup.Output();
     }
 
     fs::path m_dir;
-    std::unique_ptr<PrivateSessionBus> m_pBus;
+    std::unique_ptr<PrivateBus> m_pBus;
     std::unique_ptr<KeyringDaemon> m_pKeyring;
 };
 
@@ -197,7 +206,7 @@ TEST_F(SecretServiceStore, WithoutAServiceTheSecretIsAFileOfTheConfigurationFold
         bool bJniLibrary = true;
     };
     const std::vector<Case> vecCases = {
-        {"no session bus", [](SecretServiceStore& t) { return testbus::NoBusAddress(t.m_dir.string()); },
+        {"no session bus", [](SecretServiceStore&) { return testbus::NoBusAddress(); },
          "none is running"},
         {"a bus without a Secret Service", [](SecretServiceStore& t) { return t.Bus(); }, "none is running"},
         {"a keyring without a default collection",
@@ -264,7 +273,7 @@ TEST_F(SecretServiceStore, ASecretInAServiceOutOfReachIsNeverReplaced) {
         {"no session bus",
          [](SecretServiceStore& t) {
              t.StopKeyring();
-             return testbus::NoBusAddress(t.m_dir.string());
+             return testbus::NoBusAddress();
          },
          "which is not running"},
         {"the keyring locked",
@@ -312,7 +321,7 @@ TEST_F(SecretServiceStore, AnEarlierInstallationsSecretMovesIntoTheService) {
         TearDown();
         SetUp();
         const std::string strProtected =
-            Protected(Run({std::string("protect:") + kPassword}, testbus::NoBusAddress(m_dir.string())));
+            Protected(Run({std::string("protect:") + kPassword}, testbus::NoBusAddress()));
         ASSERT_FALSE(strProtected.empty());
         ASSERT_EQ(SecretFiles().size(), 1u);
         fs::path old = SecretFiles()[0];

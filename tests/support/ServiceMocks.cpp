@@ -7,6 +7,8 @@ namespace {
 
 constexpr const char* kMockInterface = "org.freedesktop.DBus.Mock";
 constexpr const char* kBluezMockInterface = "org.bluez.Mock";
+// Debian's interpreter: python-dbusmock and dbus-python are its packages.
+constexpr const char* kPython = "/usr/bin/python3";
 constexpr uint64_t kLongCallUsec = 120'000'000;  // a burst of a minute's advertisements
 
 // Python run inside the mock (its AddMethod): the PropertiesChanged that
@@ -109,10 +111,38 @@ std::vector<uint8_t> IBeaconBytes(const std::string& strUuid, uint16_t nMajor, u
     return bytes;
 }
 
+bool DbusMock::StartTemplate(PrivateBus& bus, const std::string& strTemplate, const std::string& strService,
+                             std::string& strError) {
+    m_pBus = &bus;
+    m_strService = strService;
+    std::vector<std::string> vecEnvironment = BaseEnvironment();
+    vecEnvironment.push_back("DBUS_SYSTEM_BUS_ADDRESS=" + bus.Address());
+    vecEnvironment.push_back("PYTHONDONTWRITEBYTECODE=1");
+    m_pProcess = std::make_unique<ChildProcess>(
+        std::vector<std::string>{kPython, "-m", "dbusmock", "--system", "--template", strTemplate}, vecEnvironment);
+    if (!m_pProcess->Started()) {
+        strError = m_pProcess->Problem();
+        return false;
+    }
+    if (bus.WaitForOwner(strService, true, m_pProcess.get())) return true;
+    strError = "python-dbusmock (" + strTemplate + ") " +
+               (m_pProcess->Running() ? "did not own " + strService + " within " +
+                                            std::to_string(kStartTimeout.count() / 1000) + " s"
+                                      : "ended before it owned " + strService + " (is python3-dbusmock installed?)") +
+               ": " + m_pProcess->Errors();
+    return false;
+}
+
+bool DbusMock::StopService() {
+    if (!m_pProcess) return true;
+    m_pProcess.reset();
+    return m_pBus->WaitForOwner(m_strService, false);
+}
+
 std::optional<BluezMock> BluezMock::Start(PrivateBus& bus, std::string& strError) {
-    if (!bus.StartMock("bluez5", "org.bluez", strError)) return std::nullopt;
-    BluezMock mock(bus.Client());
-    if (!mock.Install()) {
+    std::optional<BluezMock> mock(std::in_place);
+    if (!mock->StartTemplate(bus, "bluez5", "org.bluez", strError)) return std::nullopt;
+    if (!mock->Install()) {
         strError = "the bluez5 mock did not take the advertising methods";
         return std::nullopt;
     }
@@ -126,15 +156,15 @@ bool BluezMock::Install() {
                                  "for r in range(args[1]):\n"
                                  "    for path, data in args[0]:\n"
                                  "        changed(conn, path, -50 - r % 40, [(0x004C, data)])\n";
-    return CallMethod(m_pClient, "org.bluez", "/", kMockInterface, "AddMethod", nullptr, "sssss",
+    return CallMethod(Client(), "org.bluez", "/", kMockInterface, "AddMethod", nullptr, "sssss",
                       kBluezMockInterface, "Advertise", "onba(qay)", "", strAdvertise.c_str()) &&
-           CallMethod(m_pClient, "org.bluez", "/", kMockInterface, "AddMethod", nullptr, "sssss",
+           CallMethod(Client(), "org.bluez", "/", kMockInterface, "AddMethod", nullptr, "sssss",
                       kBluezMockInterface, "Burst", "a(oay)u", "", strBurst.c_str());
 }
 
 std::string BluezMock::AddAdapter(const std::string& strName) {
     sd_bus_message* pReply = nullptr;
-    if (!CallMethod(m_pClient, "org.bluez", "/", kBluezMockInterface, "AddAdapter", &pReply, "ss", strName.c_str(),
+    if (!CallMethod(Client(), "org.bluez", "/", kBluezMockInterface, "AddAdapter", &pReply, "ss", strName.c_str(),
                     "qortravel-test")) {
         return "";
     }
@@ -142,18 +172,18 @@ std::string BluezMock::AddAdapter(const std::string& strName) {
 }
 
 bool BluezMock::RemoveAdapter(const std::string& strName) {
-    return CallMethod(m_pClient, "org.bluez", "/", kBluezMockInterface, "RemoveAdapter", nullptr, "s",
+    return CallMethod(Client(), "org.bluez", "/", kBluezMockInterface, "RemoveAdapter", nullptr, "s",
                       strName.c_str());
 }
 
 bool BluezMock::SetPowered(const std::string& strAdapterPath, bool bPowered) {
-    return CallMethod(m_pClient, "org.bluez", strAdapterPath, kMockInterface, "UpdateProperties", nullptr, "sa{sv}",
+    return CallMethod(Client(), "org.bluez", strAdapterPath, kMockInterface, "UpdateProperties", nullptr, "sa{sv}",
                       "org.bluez.Adapter1", 1, "Powered", "b", int(bPowered));
 }
 
 std::string BluezMock::AddDevice(const std::string& strAdapterName, const std::string& strAddress) {
     sd_bus_message* pReply = nullptr;
-    if (!CallMethod(m_pClient, "org.bluez", "/", kBluezMockInterface, "AddDevice", &pReply, "sss",
+    if (!CallMethod(Client(), "org.bluez", "/", kBluezMockInterface, "AddDevice", &pReply, "sss",
                     strAdapterName.c_str(), strAddress.c_str(), "tag")) {
         return "";
     }
@@ -161,36 +191,36 @@ std::string BluezMock::AddDevice(const std::string& strAdapterName, const std::s
 }
 
 bool BluezMock::RemoveDevice(const std::string& strAdapterPath, const std::string& strDevicePath) {
-    return CallMethod(m_pClient, "org.bluez", strAdapterPath, "org.bluez.Adapter1", "RemoveDevice", nullptr, "o",
+    return CallMethod(Client(), "org.bluez", strAdapterPath, "org.bluez.Adapter1", "RemoveDevice", nullptr, "o",
                       strDevicePath.c_str());
 }
 
 bool BluezMock::Advertise(const std::string& strDevicePath, int nRssi,
                           const std::optional<std::vector<ManufacturerBlock>>& manufacturerData) {
     sd_bus_message* pCall = nullptr;
-    if (sd_bus_message_new_method_call(m_pClient, &pCall, "org.bluez", "/", kBluezMockInterface, "Advertise") < 0) {
+    if (sd_bus_message_new_method_call(Client(), &pCall, "org.bluez", "/", kBluezMockInterface, "Advertise") < 0) {
         return false;
     }
     sd_bus_message_append(pCall, "onb", strDevicePath.c_str(), int16_t(nRssi), int(manufacturerData.has_value()));
     AppendKeyedBytes(pCall, "(qay)", "qay", manufacturerData.value_or(std::vector<ManufacturerBlock>{}),
                      [&](uint16_t nCompany) { sd_bus_message_append(pCall, "q", nCompany); });
-    return Send(m_pClient, pCall, nullptr);
+    return Send(Client(), pCall, nullptr);
 }
 
 bool BluezMock::Burst(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& vecApple, unsigned nRounds) {
     sd_bus_message* pCall = nullptr;
-    if (sd_bus_message_new_method_call(m_pClient, &pCall, "org.bluez", "/", kBluezMockInterface, "Burst") < 0) {
+    if (sd_bus_message_new_method_call(Client(), &pCall, "org.bluez", "/", kBluezMockInterface, "Burst") < 0) {
         return false;
     }
     AppendKeyedBytes(pCall, "(oay)", "oay", vecApple,
                      [&](const std::string& strPath) { sd_bus_message_append(pCall, "o", strPath.c_str()); });
     sd_bus_message_append(pCall, "u", nRounds);
-    return Send(m_pClient, pCall, nullptr);
+    return Send(Client(), pCall, nullptr);
 }
 
 int BluezMock::CallCount(const std::string& strAdapterPath, const std::string& strMethod) {
     sd_bus_message* pReply = nullptr;
-    if (!CallMethod(m_pClient, "org.bluez", strAdapterPath, kMockInterface, "GetMethodCalls", &pReply, "s",
+    if (!CallMethod(Client(), "org.bluez", strAdapterPath, kMockInterface, "GetMethodCalls", &pReply, "s",
                     strMethod.c_str())) {
         return -1;
     }
@@ -203,17 +233,18 @@ int BluezMock::CallCount(const std::string& strAdapterPath, const std::string& s
 }
 
 std::optional<NetworkManagerMock> NetworkManagerMock::Start(PrivateBus& bus, std::string& strError) {
-    if (!bus.StartMock("networkmanager", "org.freedesktop.NetworkManager", strError)) return std::nullopt;
-    return NetworkManagerMock(bus.Client());
+    std::optional<NetworkManagerMock> mock(std::in_place);
+    if (!mock->StartTemplate(bus, "networkmanager", "org.freedesktop.NetworkManager", strError)) return std::nullopt;
+    return mock;
 }
 
 bool NetworkManagerMock::SetState(uint32_t nState) {
-    return CallMethod(m_pClient, "org.freedesktop.NetworkManager", "/org/freedesktop", kMockInterface,
+    return CallMethod(Client(), "org.freedesktop.NetworkManager", "/org/freedesktop", kMockInterface,
                       "SetGlobalConnectionState", nullptr, "u", nState);
 }
 
 bool NetworkManagerMock::SetConnectivity(uint32_t nConnectivity) {
-    return CallMethod(m_pClient, "org.freedesktop.NetworkManager", "/org/freedesktop", kMockInterface,
+    return CallMethod(Client(), "org.freedesktop.NetworkManager", "/org/freedesktop", kMockInterface,
                       "SetConnectivity", nullptr, "u", nConnectivity);
 }
 

@@ -1,6 +1,7 @@
-// The Linux services of python-dbusmock's templates, driven from a test over
-// the private bus (support/PrivateBus.h): BlueZ (bluez5) and NetworkManager
-// (networkmanager). Each call waits for the mock's answer; false when it failed.
+// The Linux services of python-dbusmock's templates on a private bus that
+// stands in for the system bus (support/PrivateBus.h), driven from the test:
+// BlueZ (bluez5) and NetworkManager (networkmanager). Each call waits for the
+// mock's answer; false when it failed.
 #pragma once
 
 #include <stdlib.h>
@@ -23,7 +24,25 @@ using ManufacturerBlock = std::pair<uint16_t, std::vector<uint8_t>>;
 // "uuid:major:minor", the uuid written with dashes.
 std::vector<uint8_t> IBeaconBytes(const std::string& strUuid, uint16_t nMajor, uint16_t nMinor, int8_t nPower);
 
-class BluezMock {
+// python-dbusmock with one template, as the system bus's service of that name.
+class DbusMock {
+public:
+    // Ends the mock, as a service that goes away; true once its name is gone.
+    bool StopService();
+
+protected:
+    // Starts it and waits until its name is on the bus; false, with the reason, when it did not come.
+    bool StartTemplate(PrivateBus& bus, const std::string& strTemplate, const std::string& strService,
+                       std::string& strError);
+    sd_bus* Client() const { return m_pBus->Client(); }
+
+private:
+    PrivateBus* m_pBus = nullptr;
+    std::string m_strService;
+    std::unique_ptr<ChildProcess> m_pProcess;
+};
+
+class BluezMock : public DbusMock {
 public:
     // Starts bluez5 on the bus and adds the advertising methods below to it.
     static std::optional<BluezMock> Start(PrivateBus& bus, std::string& strError);
@@ -48,20 +67,14 @@ public:
     int CallCount(const std::string& strAdapterPath, const std::string& strMethod);
 
 private:
-    explicit BluezMock(sd_bus* pClient) : m_pClient(pClient) {}
     bool Install();
-    sd_bus* m_pClient;
 };
 
-class NetworkManagerMock {
+class NetworkManagerMock : public DbusMock {
 public:
     static std::optional<NetworkManagerMock> Start(PrivateBus& bus, std::string& strError);
     bool SetState(uint32_t nState);  // NMState: 20 disconnected, 70 connected globally, ...
     bool SetConnectivity(uint32_t nConnectivity);  // 3 limited, 4 full, ...
-
-private:
-    explicit NetworkManagerMock(sd_bus* pClient) : m_pClient(pClient) {}
-    sd_bus* m_pClient;
 };
 
 // A private bus standing in for the system bus, with one mock on it; Stop

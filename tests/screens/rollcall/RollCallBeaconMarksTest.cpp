@@ -166,10 +166,10 @@ TEST_F(RollCallBeaconMarksTest, AbsentMembersHeardNearShowHowLongAgoAndTheRefres
             if (!pAgo) continue;
             EXPECT_EQ(pAgo->string(), Ago(Clock::nowSeconds() - nHeard));
 
-            Menu* pList = pScreen->GetListMenu();
+            RefPtr<Menu> refList(pScreen->GetListMenu());  // held, so a new list cannot take its address
             KeepHearing(2, 45);
             pScreen->ReflashUpdate(0.5f);
-            EXPECT_EQ(pScreen->GetListMenu(), pList) << "no rebuild";
+            EXPECT_EQ(pScreen->GetListMenu(), refList.get()) << "no rebuild";
             EXPECT_EQ(LastHeard(pScreen, 101), pAgo);
             EXPECT_EQ(pAgo->string(), Ago(Clock::nowSeconds() - nHeard));
             EXPECT_EQ(pAgo->string(), rollcallui::FormatNumbers(LocalText("rollcall_heard_minutes"), 1, 0));
@@ -182,12 +182,12 @@ TEST_F(RollCallBeaconMarksTest, AMemberSetAbsentByHandAndHeardNearLaterGetsTheTe
     Seconds(0.5);
     TapNode(Cell(pScreen, 101));  // and absent by hand: detections leave it absent
     Seconds(0.5);
-    Menu* pList = pScreen->GetListMenu();
+    RefPtr<Menu> refList(pScreen->GetListMenu());  // held, so a new list cannot take its address
     EXPECT_EQ(LastHeard(pScreen, 101), nullptr);
     const int64_t nHeard = Clock::nowSeconds();
     HearNear({1});
     Seconds(3);
-    EXPECT_EQ(pScreen->GetListMenu(), pList);
+    EXPECT_EQ(pScreen->GetListMenu(), refList.get());
     ASSERT_NE(LastHeard(pScreen, 101), nullptr);
     pScreen->ReflashUpdate(0.5f);
     EXPECT_EQ(LastHeard(pScreen, 101)->string(), Ago(Clock::nowSeconds() - nHeard));
@@ -255,11 +255,11 @@ TEST_F(RollCallBeaconMarksTest, InRollCallModeTagsNeverHeardAreMarkedAndCountedI
         // Heard far long after the student list: no state changes, no
         // rebuild, but the tag works.
         KeepHearing(1, 20);
-        Menu* pList = pScreen->GetListMenu();
+        RefPtr<Menu> refList(pScreen->GetListMenu());  // held, so a new list cannot take its address
         Hear({{BeaconOf(1), 1}, {BeaconOf(2), -1}});
         Seconds(0.5);
         EXPECT_EQ(Member(pScreen, 102)->m_nState, rolltest::A);
-        EXPECT_EQ(pScreen->GetListMenu(), pList);
+        EXPECT_EQ(pScreen->GetListMenu(), refList.get());
         EXPECT_FALSE(HasNotHeardMark(pScreen, 102));
         EXPECT_EQ(pCount->string(), HearingRules::NotHeardText(2));
 

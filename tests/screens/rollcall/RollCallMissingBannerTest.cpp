@@ -140,7 +140,7 @@ TEST_F(RollCallMissingBannerTest, EveryRefreshUpdatesTheTimesInPlaceWithoutRebui
     RollCallScene* pScreen = OpenHeard({true, true}, {"王小明", "李佳穎", "張家豪"});
     KeepHearing({2, 3}, 16.5);
     ASSERT_EQ(Names(pScreen), std::vector<std::string>{EntryFor(pScreen, 101)});
-    Menu* pList = pScreen->GetListMenu();
+    RefPtr<Menu> refList(pScreen->GetListMenu());  // held, so a new list cannot take its address
     MenuItemSprite* pCell = Cell(pScreen, 101);
     MenuItemLabel* pName = pScreen->GetMissingNames()[0];
     const std::string strFirst = Names(pScreen)[0];
@@ -150,7 +150,7 @@ TEST_F(RollCallMissingBannerTest, EveryRefreshUpdatesTheTimesInPlaceWithoutRebui
         EXPECT_EQ(Names(pScreen), std::vector<std::string>{EntryFor(pScreen, 101)});
     }
     EXPECT_NE(Names(pScreen)[0], strFirst) << "the time went on";
-    EXPECT_EQ(pScreen->GetListMenu(), pList) << "the same list";
+    EXPECT_EQ(pScreen->GetListMenu(), refList.get()) << "the same list";
     EXPECT_EQ(Cell(pScreen, 101), pCell);
     EXPECT_EQ(pScreen->GetMissingNames()[0], pName) << "the same name, its text set again";
 }
