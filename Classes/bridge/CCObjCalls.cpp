@@ -168,13 +168,16 @@ void CCObjCalls::SetLastResult(const std::string& strText) {
 }
 
 void CCObjCalls::ClearBeacons() {
+    // The last result keeps the last list's text.
+    if (m_bLastIsDetections) WriteDetectionText();
+    m_bDetectionTextDue = false;
     m_vecSorted.clear();
     m_vecDetections.clear();
     m_vecDetectionPlaces.clear();
     m_vecWalk.clear();
     m_vecWalkPlaces.clear();
     m_strDetections.clear();
-    m_bLastIsDetections = false;  // the last result keeps the last list's text
+    m_bLastIsDetections = false;
     m_nDetectionsVersion = NextVersion();
     m_mapBeacons.clear();
     IndexBeacons({}, {});
@@ -228,13 +231,15 @@ void CCObjCalls::UpdateDetections(const char* pszSummary, const BeaconSummary* p
         center.post("OBJCALLS_BLE_DETECT");
         return;
     }
-    if (DetectionText().empty() || m_vecWalk != m_vecDetections) {
+    if (m_vecDetections.empty() || m_vecWalk != m_vecDetections) {
         // When every beacon of the summary qualifies, in its order, the
-        // detection list is the summary's text: it is taken, not written again.
-        if (pSummary && pSummaryText && WalkIsSummary(*pSummary, IsOurIdList(pSummary->GetIds())))
-            m_strLastResult.swap(*pSummaryText);
-        else
-            m_strLastResult = WriteBeaconList(m_vecWalk);
+        // detection list is the summary's text: it is taken when the bridge
+        // wrote one. Otherwise the text waits for a reader.
+        const bool bSummaryText = pSummary && pSummaryText && !pSummaryText->empty() &&
+                                  WalkIsSummary(*pSummary, IsOurIdList(pSummary->GetIds()));
+        m_strLastResult.clear();
+        if (bSummaryText) m_strLastResult.swap(*pSummaryText);
+        m_bDetectionTextDue = !bSummaryText;
         m_strDetections.clear();
         m_vecDetections.swap(m_vecWalk);
         m_vecDetectionPlaces.swap(m_vecWalkPlaces);
@@ -243,12 +248,29 @@ void CCObjCalls::UpdateDetections(const char* pszSummary, const BeaconSummary* p
         m_strLastResult.swap(m_strDetections);  // back from aside: another result had replaced it
     }
     m_bLastIsDetections = true;
-    center.post("OBJCALLS_BLE_DETECT", NotificationPayload::text(m_strLastResult.c_str()));
+    center.post("OBJCALLS_BLE_DETECT", NotificationPayload::textOnDemand(&m_detectionSource));
+}
+
+void CCObjCalls::WriteDetectionText() const {
+    if (!m_bDetectionTextDue) return;
+    m_bDetectionTextDue = false;
+    DetectionTextPlace() = WriteBeaconList(m_vecDetections);
+}
+
+bool CCObjCalls::EntriesOffered() const { return !m_vecDetections.empty() && m_bIdsPlain && BeaconFormsEnabled(); }
+
+bool CCObjCalls::GetPostedDetections(const NotificationPayload& payload, DetectionEntries& out) const {
+    if (payload.textSource() != &m_detectionSource || !m_bLastIsDetections || !EntriesOffered()) return false;
+    out.pEntries = &m_vecDetections;
+    out.pPlaces = &m_vecDetectionPlaces;
+    out.nVersion = m_nDetectionsVersion;
+    out.nTableVersion = m_nTableVersion;
+    return true;
 }
 
 bool CCObjCalls::GetDetectionEntries(const char* pszText, DetectionEntries& out) const {
+    if (!pszText || !EntriesOffered()) return false;
     const std::string& strText = DetectionText();
-    if (!pszText || strText.empty() || !m_bIdsPlain || !BeaconFormsEnabled()) return false;
     // The buffer this pump posted holds the list; any other text is the list
     // only if it has the same bytes (one pass, stopping at the first difference).
     const bool bOurBuffer = pszText == strText.c_str();
@@ -300,6 +322,21 @@ void CCObjCalls::ApplySummary(const BeaconSummary& summary, long nNow) {
         auto it = m_mapPlaces.find(summary.IdAt(i));
         if (it != m_mapPlaces.end()) ApplyBeacon(it->second, summary.DisAt(i), summary.RssiAt(i), nNow);
     }
+    if (bOurIds) TakeSummaryOrder(summary);
+}
+
+// The bridge sorted the same strengths in the same table order: when its
+// summary names every place and each strength was taken as it is (a 0 keeps
+// the stored one), sorting them again would give its very order, ties included.
+void CCObjCalls::TakeSummaryOrder(const BeaconSummary& summary) {
+    if (summary.Size() != m_vecRecords.size()) return;
+    for (size_t i = 0; i < summary.Size(); ++i)
+        if (summary.RssiAt(i) == 0) return;
+    m_vecSorted.clear();
+    m_vecSorted.reserve(summary.Size());
+    for (size_t i = 0; i < summary.Size(); ++i)
+        m_vecSorted.push_back({summary.RssiAt(i), static_cast<uint32_t>(summary.OrdinalAt(i))});
+    m_bSortDirty = false;
 }
 
 void CCObjCalls::ApplyBeacon(size_t nPlace, int nDis, int nRssi, long nNow) {

@@ -2,7 +2,9 @@
 // queue and posts every platform result as a named notification, so screens
 // observe names and never read the queue. It also owns the pump beacon table,
 // which turns the bridge's once-per-second summaries into the detection list
-// posted every frame while scanning is open.
+// posted every frame while scanning is open. The list's text is written only
+// when someone reads it: the roll-call model takes the entries it would be
+// written from.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/RefPtr.h"
+#include "engine/notify/NotificationCenter.h"
 #include "bridge/BeaconTable.h"
 #include "bridge/ObjCalls.h"
 
@@ -53,6 +56,11 @@ public:
     // pump posts (its very buffer, or the same text); false for any other
     // text, which its reader parses. Valid until the next frame.
     bool GetDetectionEntries(const char* pszText, DetectionEntries& out) const;
+    // The same for the payload of "OBJCALLS_BLE_DETECT" as this pump posts
+    // it, without writing its text; false for any other payload.
+    bool GetPostedDetections(const engine::NotificationPayload& payload, DetectionEntries& out) const;
+    // Whether the detection list's text exists yet (it is written on its first read).
+    bool IsDetectionTextWritten() const { return !m_bDetectionTextDue; }
     // True when `pszText` is this pump's own buffer and still holds the list
     // of that version: a reader that read it then need not compare the text.
     bool HoldsDetections(const char* pszText, uint64_t nVersion) const;
@@ -75,7 +83,10 @@ public:
     float GetDPI();
 
     // ---- read by screens and tests
-    const std::string& GetLastResult() const { return m_strLastResult; }
+    const std::string& GetLastResult() const {
+        WriteDetectionText();
+        return m_strLastResult;
+    }
     const std::string& GetAppVersion() const { return m_strAppVersion; }
     int GetRssiThreshold() const { return m_nRssiThreshold; }
     const BeaconData* FindBeacon(const std::string& strId) const;
@@ -83,7 +94,7 @@ public:
 
 private:
     friend struct engine::Factory;
-    CCObjCalls() = default;
+    CCObjCalls() { m_detectionSource.pPump = this; }
     bool init() { return true; }
 
     // The sort's element: the strength is copied beside the record's place,
@@ -99,6 +110,7 @@ private:
     void ApplySummary(const char* pszSummary, long nNow);
     void ApplySummary(const BeaconSummary& summary, long nNow);
     void ApplyBeacon(size_t nPlace, int nDis, int nRssi, long nNow);
+    void TakeSummaryOrder(const BeaconSummary& summary);
     // Whether the bridge's identifier list is this table's identifiers in
     // order, so a summary's ordinals are places. Compared once per list.
     bool IsOurIdList(const std::shared_ptr<const BeaconIdList>& pIds);
@@ -106,8 +118,14 @@ private:
     bool WalkIsSummary(const BeaconSummary& summary, bool bOurIds) const;
     void IndexBeacons(const std::vector<BeaconData>& vecOld, const std::vector<const std::string*>& vecOldIds);
     // The detection list's text: in m_strLastResult while that holds it,
-    // otherwise kept aside in m_strDetections.
-    const std::string& DetectionText() const { return m_bLastIsDetections ? m_strLastResult : m_strDetections; }
+    // otherwise kept aside in m_strDetections; written on the first read.
+    std::string& DetectionTextPlace() const { return m_bLastIsDetections ? m_strLastResult : m_strDetections; }
+    const std::string& DetectionText() const {
+        WriteDetectionText();
+        return DetectionTextPlace();
+    }
+    void WriteDetectionText() const;
+    bool EntriesOffered() const;
     void SortBeacons();
     void WalkDetections(long nNow);
     void ClearBeacons();
@@ -119,7 +137,8 @@ private:
 
     static engine::RefPtr<CCObjCalls> s_pShare;
 
-    std::string m_strLastResult;
+    // Mutable: the detection list's text is written when it is first read.
+    mutable std::string m_strLastResult;
     std::string m_strAppVersion;
     int m_nRssiThreshold = -60;
     bool m_bOpen = false;
@@ -150,7 +169,14 @@ private:
     std::vector<uint32_t> m_vecDetectionPlaces;
     std::vector<BeaconListEntry> m_vecWalk;
     std::vector<uint32_t> m_vecWalkPlaces;
-    std::string m_strDetections;
+    mutable std::string m_strDetections;
+    mutable bool m_bDetectionTextDue = false;  // m_vecDetections' text is not written yet
     bool m_bLastIsDetections = false;   // m_strLastResult holds the detection list
+    // The posted payload's text, written by the pump when an observer reads it.
+    struct DetectionTextSource : engine::TextOnDemand {
+        const CCObjCalls* pPump = nullptr;
+        const char* text() const override { return pPump->DetectionText().c_str(); }
+    };
+    DetectionTextSource m_detectionSource;
     uint64_t m_nDetectionsVersion = NextVersion();  // new whenever the detection list changes
 };

@@ -92,6 +92,11 @@ void ObjCalls::AddEvents(std::string strType, int nStatus, std::string strData,
     delete pEvent;
 }
 
+const std::string& ObjCalls::CallEvent::Data() {
+    if (m_strData.empty() && m_pSummary && m_pSummary->Size() > 0) m_strData = WriteBeaconList(*m_pSummary);
+    return m_strData;
+}
+
 void ObjCalls::GetEvents(std::deque<CallEvent*>& out) {
     // The summary appends through AddEvents, which takes the lock itself.
     GetBeaconsInfo("iBeaconUpdate");

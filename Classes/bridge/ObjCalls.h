@@ -23,10 +23,15 @@ public:
     struct CallEvent {
         std::string m_strType;  // "qrcode", "camera", "album", "video", "beacons", ...
         int m_nStatus;          // 1 a result (in m_strData); 0 cancelled, closed, or no beacons
+        // Empty for a summary that carries its entries: see Data().
         std::string m_strData;
-        // A summary the bridge made: the entries m_strData was written from,
+        // A summary the bridge made: the entries its text is written from,
         // so the pump need not parse it. Null for every other event.
         std::unique_ptr<const BeaconSummary> m_pSummary;
+
+        // The result's text. A summary's text is written from its entries on
+        // the first read, as the pump that takes the entries needs none.
+        const std::string& Data();
     };
 
     // ---- the queue: exists from ObjCalls_Init (Create) to ObjCalls_Uninit (Destroy)
@@ -39,7 +44,8 @@ public:
 
     // Appends one event; dropped while no queue exists.
     static void AddEvents(std::string strType, int nStatus, std::string strData);
-    // The same with the entries the text was written from (summaries).
+    // The same with the entries the text is written from (summaries); the
+    // text may be empty, to be written from them when read.
     static void AddEvents(std::string strType, int nStatus, std::string strData,
                           std::unique_ptr<const BeaconSummary> pSummary);
     // Lets the beacon table make its once-per-second summary, then moves every

@@ -104,12 +104,15 @@ void MakeSummary() {
         ObjCalls::AddEvents("beacons", 0, std::string());
         return;
     }
-    std::string strSummary = WriteBeaconList(*pSummary);
-    // Entries whose text would not read back to them stay behind: the pump
-    // then parses the text, as it does any text without entries.
-    if (!pSummary->IsPlain() || !BeaconFormsEnabled()) pSummary.reset();
-    // Queued after the lock is released: AddEvents takes it again.
-    ObjCalls::AddEvents("beacons", 1, std::move(strSummary), std::move(pSummary));
+    // Queued after the lock is released: AddEvents takes it again. Entries
+    // that travel leave the text unwritten until someone reads it (the pump
+    // takes the entries); entries whose text would not read back to them
+    // stay behind, and the pump parses the text, as any text without entries.
+    if (pSummary->IsPlain() && BeaconFormsEnabled()) {
+        ObjCalls::AddEvents("beacons", 1, std::string(), std::move(pSummary));
+        return;
+    }
+    ObjCalls::AddEvents("beacons", 1, WriteBeaconList(*pSummary));
 }
 
 }  // namespace

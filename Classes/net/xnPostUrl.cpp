@@ -17,6 +17,7 @@
 #include "core/LogUtil.h"
 #include "core/PrivateFiles.h"
 #include "engine/fs/FileUtils.h"
+#include "engine/scene/Director.h"
 #include "net/CurlDebug.h"
 #include "net/CurlMulti.h"
 #include "net/GzipInflater.h"
@@ -46,7 +47,7 @@ const long kReceiveBufferBytes = 65536;
 // worth; left to grow by itself it stays small for a reader that pauses, and
 // the data then trickles in while the step waits for it.
 const int kSocketReceiveBytes = 2 << 20;
-// Inflation between two looks at the clock.
+// Inflation between two looks at the clock (or at the idle time left).
 const int64_t kInflateSlice = 65536;
 // A reply buffer at least this large is released by the next step.
 const int64_t kRetireBytes = 1 << 20;
@@ -96,8 +97,9 @@ bool ReadWholeFile(const std::string& strPath, std::vector<char>& out) {
 
 // ---------------------------------------------------------------- a step's budget
 
-void ReplyStep::Begin(int64_t nBytes, double dSeconds) {
+void ReplyStep::Begin(int64_t nBytes, double dSeconds, bool bInflates) {
     m_bActive = true;
+    m_bInflates = bInflates;
     m_nBytes = nBytes;
     m_dSeconds = dSeconds;
     m_nSpent = 0;
@@ -142,9 +144,12 @@ xnPostUrlData::~xnPostUrlData() {
 xnPostUrl::xnPostUrl() : m_nStepBytes(kStepBytes), m_dStepSeconds(kStepSeconds) {
     InitCurlOnce();
     m_strCookiePath = engine::FileUtils::instance().writablePath() + "cookie_login.txt";
+    m_idleInflation = engine::Director::instance().idleWork().add(
+        [this](engine::IdleDeadline& deadline) { return InflateInIdleTime(deadline); });
 }
 
 xnPostUrl::~xnPostUrl() {
+    m_idleInflation.release();
     Stop();
     ClearList();
     ReleaseMulti();
@@ -440,7 +445,8 @@ size_t xnPostUrl::write_data(void* pPtr, size_t nSize, size_t nMembers, void* pU
     AppendReply(pData, pPtr, n);
     if (pData->m_pStep) {
         pData->m_pStep->Charge(n);
-        InflateArrived(pData);
+        LookForGzip(pData);
+        if (pData->m_pStep->Inflates()) InflateArrived(pData);
     }
     return static_cast<size_t>(n);
 }
@@ -461,14 +467,18 @@ void xnPostUrl::AppendReply(xnPostUrlData* pData, const void* pChunk, int64_t n)
     pData->m_pBuffer[pData->m_nLength] = 0;
 }
 
+void xnPostUrl::LookForGzip(xnPostUrlData* pData) {
+    if (pData->m_bGzipKnown || pData->m_nLength < 2) return;
+    pData->m_bGzipKnown = true;
+    if (!IsGzipData(pData->m_pBuffer, pData->m_nLength)) return;
+    pData->m_pInflater = std::make_unique<GzipStream>(pData->m_nMaxReply > 0 ? pData->m_nMaxReply : MaxReplyBytes());
+}
+
+bool xnPostUrl::IsInflating(const xnPostUrlData* pData) {
+    return pData->m_pInflater && pData->m_pInflater->HasWork(static_cast<size_t>(pData->m_nLength));
+}
+
 void xnPostUrl::InflateArrived(xnPostUrlData* pData) {
-    if (!pData->m_bGzipKnown) {
-        if (pData->m_nLength < 2) return;
-        pData->m_bGzipKnown = true;
-        if (!IsGzipData(pData->m_pBuffer, pData->m_nLength)) return;
-        pData->m_pInflater =
-            std::make_unique<GzipStream>(pData->m_nMaxReply > 0 ? pData->m_nMaxReply : MaxReplyBytes());
-    }
     GzipStream* pInflater = pData->m_pInflater.get();
     if (!pInflater) return;
     const size_t nArrived = static_cast<size_t>(pData->m_nLength);
@@ -478,6 +488,25 @@ void xnPostUrl::InflateArrived(xnPostUrlData* pData) {
         const int64_t nAllowed = nLeft < 0 ? kInflateSlice : std::min(nLeft, kInflateSlice);
         step.Charge(pInflater->Inflate(pData->m_pBuffer, nArrived, nAllowed));
     }
+}
+
+bool xnPostUrl::InflateInIdleTime(engine::IdleDeadline& deadline) {
+    if (m_nWorkerMode > 0) return false;
+    xnPostUrlData* pHead = GetCurData();
+    if (!pHead || !pHead->m_bStarted || !IsInflating(pHead)) {
+        m_bIdleSinceStep = true;
+        return false;
+    }
+    GzipStream& inflater = *pHead->m_pInflater;
+    const size_t nArrived = static_cast<size_t>(pHead->m_nLength);
+    // A frame that left no time at all does not count as idle time: the
+    // next step inflates its share, so a loop that is always late still
+    // gets the reply.
+    while (inflater.HasWork(nArrived) && deadline.takeSlice()) {
+        inflater.Inflate(pHead->m_pBuffer, nArrived, kInflateSlice);
+        m_bIdleSinceStep = true;
+    }
+    return inflater.HasWork(nArrived);
 }
 
 size_t xnPostUrl::uploadsingle_callback(char* pPtr, size_t nSize, size_t nMembers, void* pUser) {
@@ -549,7 +578,10 @@ int xnPostUrl::Update() {
         ProcessPacket();
         return 0;
     }
-    m_step.Begin(m_nStepBytes, m_dStepSeconds);
+    // Idle time since the last step means the loop gives it every frame:
+    // the inflation is left to it. Otherwise the step inflates its share.
+    m_step.Begin(m_nStepBytes, m_dStepSeconds, !m_bIdleSinceStep);
+    m_bIdleSinceStep = false;
     ReleaseRetiredBuffer();
     if (!m_pMulti || isStop()) {
         m_step.End();
@@ -573,12 +605,13 @@ int xnPostUrl::StepTransfers() {
 bool xnPostUrl::ContinueHead() {
     xnPostUrlData* pHead = GetCurData();
     if (!pHead || !pHead->m_bStarted || !pHead->m_pStep) return true;
-    // What arrived in earlier steps is inflated first: the transfer waits for it.
-    if (pHead->m_pInflater) InflateArrived(pHead);
-    const bool bInflating =
-        pHead->m_pInflater && pHead->m_pInflater->HasWork(static_cast<size_t>(pHead->m_nLength));
+    // A step that inflates takes what arrived in earlier steps first, and the
+    // transfer waits for it; idle time inflates beside the transfer.
+    if (m_step.Inflates()) InflateArrived(pHead);
+    const bool bInflating = IsInflating(pHead);
     if (pHead->m_bTransferDone) return bInflating || CompleteHead();
-    if (pHead->m_bPaused && !bInflating && !m_step.IsSpent()) {
+    const bool bWaitForInflation = bInflating && m_step.Inflates();
+    if (pHead->m_bPaused && !bWaitForInflation && !m_step.IsSpent()) {
         pHead->m_bPaused = false;
         // Hands the chunk libcurl kept to write_data at once, within this step.
         curl_easy_pause(pHead->m_pCurl, CURLPAUSE_CONT);
@@ -594,8 +627,7 @@ bool xnPostUrl::FinishHead(CURLcode eResult) {
     // goes, and whoever reacts to the reply may send the next request with it.
     ReleaseTransfer(pHead);
     // A gzip reply not inflated yet is completed by the steps to come.
-    if (eResult == CURLE_OK && pHead->m_pInflater &&
-        pHead->m_pInflater->HasWork(static_cast<size_t>(pHead->m_nLength))) {
+    if (eResult == CURLE_OK && IsInflating(pHead)) {
         pHead->m_bTransferDone = true;
         return true;
     }

@@ -4,9 +4,13 @@
 //
 // Main-thread mode (the one the application runs): Update, called once per
 // frame, steps a libcurl multi handle without ever blocking, and within a
-// budget: once a step has received (and inflated) its share of bytes or of
-// time, the transfer is paused until the next step, so a large reply is spread
-// over frames instead of stalling one. Worker mode (built and tested, switched
+// budget: once a step has received its share of bytes or of time, the
+// transfer is paused until the next step, so a large reply is spread over
+// frames instead of stalling one. A gzip reply is inflated as it arrives in
+// the frames' idle time (the engine's idle work, after the frame is drawn and
+// until shortly before the next one is due), so the inflation neither makes a
+// frame late nor waits for a step's small budget; a step that follows no
+// idle time (a loop that gives none) inflates its budget's share itself. Worker mode (built and tested, switched
 // off in the application): a worker thread runs ThreadUpdate and performs each
 // head request with a blocking transfer; Update then only calls back the
 // finished ones on the main thread.
@@ -40,6 +44,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/IdleWork.h"
+
 class GzipStream;
 
 enum XNPOST_TYPE {
@@ -60,12 +66,15 @@ enum XNPOST_COOKIES_TYPE {
 // Every callback receives the xnPostUrlData record itself.
 typedef void (*XNPOST_CALLBACK)(void* pData);
 
-// What one Update may spend on receiving and inflating replies in main-thread
-// mode, in bytes and in time (0: no limit of that kind). Outside a step
+// What one Update may spend on receiving replies in main-thread mode (and on
+// inflating them, when the frame loop gives no idle time), in bytes and in
+// time (0: no limit of that kind). Outside a step
 // nothing is spent, and a step is never spent before it has taken something.
 class ReplyStep {
 public:
-    void Begin(int64_t nBytes, double dSeconds);
+    // `bInflates`: the step inflates gzip replies too, and charges what it produces.
+    void Begin(int64_t nBytes, double dSeconds, bool bInflates);
+    bool Inflates() const { return m_bInflates; }
     void End() { m_bActive = false; }
     bool IsSpent() const;
     void Charge(int64_t nBytes) { m_nSpent += nBytes; }
@@ -74,6 +83,7 @@ public:
 
 private:
     bool m_bActive = false;
+    bool m_bInflates = true;
     int64_t m_nBytes = 0;
     double m_dSeconds = 0;
     int64_t m_nSpent = 0;
@@ -296,9 +306,14 @@ public:
     // Appends a chunk by the reply buffer's rule (8000 bytes, doubling); the
     // chunk is dropped when the buffer cannot grow.
     static void AppendReply(xnPostUrlData* pData, const void* pChunk, int64_t nBytes);
-    // Main-thread mode: looks for the gzip signature once two bytes are in,
-    // then inflates what arrived as far as the step allows.
+    // Main-thread mode: looks for the gzip signature once two bytes are in.
+    static void LookForGzip(xnPostUrlData* pData);
+    // Inflates what arrived as far as the step allows.
     static void InflateArrived(xnPostUrlData* pData);
+    static bool IsInflating(const xnPostUrlData* pData);
+    // The idle task: inflates the head's arrived bytes while the deadline
+    // leaves time; true while some are left.
+    bool InflateInIdleTime(engine::IdleDeadline& deadline);
 
 private:
     int64_t m_nRequestCount = 0;
@@ -322,4 +337,7 @@ private:
     // step: returning megabytes to the system takes a while, and there the
     // step's budget pays for it instead of adding to a step already spent.
     char* m_pRetiredBuffer = nullptr;
+    // The frame loop gave idle time since the last step.
+    bool m_bIdleSinceStep = false;
+    engine::IdleTaskHandle m_idleInflation;
 };

@@ -314,7 +314,7 @@ void RollCallModel::CheckBLE(int nCode) {
 
 void RollCallModel::startBLEScan() {
     engine::NotificationCenter::instance().addObserver(
-        this, kBleDetect, [this](const auto& payload) { onIBeaconDetect(payload.text()); });
+        this, kBleDetect, [this](const auto& payload) { onIBeaconDetect(payload); });
     m_bScanning = true;
     std::vector<std::string> vecIds;
     for (const auto& pClient : m_vecClients)
@@ -333,6 +333,20 @@ void RollCallModel::stopBLEScan() {
 void RollCallModel::onIBeaconDetect(const char* pszDetections) {
     if (!pszDetections) return;
     if (!m_bDetectionsKnown || !IsLastDetections(pszDetections)) ReadDetections(pszDetections);
+    ApplyDetections();
+}
+
+void RollCallModel::onIBeaconDetect(const engine::NotificationPayload& payload) {
+    CCObjCalls::DetectionEntries entries;
+    if (!CCObjCalls::Exists() || !CCObjCalls::Share()->GetPostedDetections(payload, entries)) {
+        onIBeaconDetect(payload.text());
+        return;
+    }
+    if (!m_bDetectionsKnown || m_nPumpDetections != entries.nVersion) TakeEntries(entries);
+    ApplyDetections();
+}
+
+void RollCallModel::ApplyDetections() {
     const int64_t nNow = engine::Clock::nowSeconds();
     for (const Match& match : m_vecMatches) ApplyDetection(match, nNow);
 }
@@ -349,14 +363,20 @@ void RollCallModel::ReadDetections(const char* pszDetections) {
     // version that tells later frames it is the same list without a copy.
     CCObjCalls::DetectionEntries entries;
     if (CCObjCalls::Exists() && CCObjCalls::Share()->GetDetectionEntries(pszDetections, entries)) {
-        m_nPumpDetections = entries.nVersion;
-        m_strLastDetections.clear();
-        MatchEntries(entries);
+        TakeEntries(entries);
     } else {
         m_nPumpDetections = 0;
         m_strLastDetections = pszDetections;
         ParseDetections(pszDetections);
     }
+}
+
+void RollCallModel::TakeEntries(const CCObjCalls::DetectionEntries& entries) {
+    m_bDetectionsKnown = true;
+    m_vecMatches.clear();
+    m_nPumpDetections = entries.nVersion;
+    m_strLastDetections.clear();
+    MatchEntries(entries);
 }
 
 // What parsing the text they were written into would find: every entry, in

@@ -73,6 +73,9 @@ public:
 
     // ---- matching and the refresh
     void onIBeaconDetect(const char* pszDetections);
+    // The notification's payload: the pump's own list is matched from its
+    // entries, without its text; any other payload by its text.
+    void onIBeaconDetect(const engine::NotificationPayload& payload);
     // The timeout rule and the redraw of a changed list; the screen updates
     // its labels before it calls this.
     void ReflashUpdate(float fDelta);
@@ -160,7 +163,9 @@ private:
     // Whether the text is the one the matches were read from. Saying no when
     // unsure only costs reading it again.
     bool IsLastDetections(const char* pszDetections) const;
+    void TakeEntries(const CCObjCalls::DetectionEntries& entries);
     void MatchEntries(const CCObjCalls::DetectionEntries& entries);
+    void ApplyDetections();
     void ParseDetections(const char* pszDetections);
     void ApplyDetection(const Match& match, int64_t nNow);
     void SetByHand(RollCallClientData* pClient, int nState);

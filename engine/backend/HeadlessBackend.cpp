@@ -34,8 +34,14 @@ void HeadlessBackend::step(int count, double dt) {
     for (int i = 0; i < count && !director.hasEnded(); ++i) {
         Clock::advance(dt);
         if (director.isAnimating()) director.stepFrame(dt, nullptr);
+        runIdleWork();
     }
     if (director.hasEnded()) director.stepFrame(0, nullptr);  // lets the end take effect
+}
+
+void HeadlessBackend::runIdleWork() {
+    IdleDeadline deadline = m_idleSlices < 0 ? IdleDeadline::unlimited() : IdleDeadline::slices(m_idleSlices);
+    Director::instance().idleWork().run(deadline);
 }
 
 void HeadlessBackend::advance(double seconds, double dt) {

@@ -30,6 +30,9 @@ public:
     void step(int count = 1, double dt = 1.0 / 60);
     // Steps whole frames until at least `seconds` have passed.
     void advance(double seconds, double dt = 1.0 / 60);
+    // How many slices of idle work each frame leaves time for; negative (the
+    // default): as many as the work has, so it is done before the next frame.
+    void setIdleSlices(long slices) { m_idleSlices = slices; }
 
     // Input at design points. A tap is a press and a release at one point.
     void touchDown(Vec2 point);
@@ -65,6 +68,7 @@ public:
 
 private:
     void pressKey(KeyCode key);
+    void runIdleWork();
     void pressTabKey(FocusDirection direction);
 
     Application* m_application = nullptr;
@@ -72,6 +76,7 @@ private:
     Touch m_touch;
     bool m_touching = false;
     long m_frameLimit = 60L * 60 * 60;  // an hour of frames
+    long m_idleSlices = -1;
 };
 
 }  // namespace engine

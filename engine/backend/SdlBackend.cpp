@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -162,10 +163,21 @@ void SdlBackend::renderFrame(double dt) {
     SDL_RenderPresent(m_sdlRenderer.get());
 }
 
-void SdlBackend::waitForNextFrame(uint64_t frameStartTicks) const {
+double SdlBackend::secondsToNextFrame(uint64_t frameStartTicks) const {
     const double elapsed =
         double(SDL_GetPerformanceCounter() - frameStartTicks) / double(SDL_GetPerformanceFrequency());
-    const double remaining = Director::instance().animationInterval() - elapsed;
+    return Director::instance().animationInterval() - elapsed;
+}
+
+// The idle work comes first, drawn frame or not, and stops short of the next
+// frame's slot; what is left of the slot is slept.
+void SdlBackend::waitForNextFrame(uint64_t frameStartTicks) const {
+    const auto due = IdleDeadline::SteadyClock::now() +
+                     std::chrono::duration_cast<IdleDeadline::SteadyClock::duration>(
+                         std::chrono::duration<double>(secondsToNextFrame(frameStartTicks)));
+    IdleDeadline deadline = IdleDeadline::beforeFrameDue(due);
+    Director::instance().idleWork().run(deadline);
+    const double remaining = secondsToNextFrame(frameStartTicks);
     if (remaining > 0) SDL_Delay(static_cast<Uint32>(remaining * 1000));
 }
 

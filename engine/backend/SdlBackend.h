@@ -73,6 +73,7 @@ private:
     void cancelTouch();
     void finish();
     void renderFrame(double dt);
+    double secondsToNextFrame(uint64_t frameStartTicks) const;
     void waitForNextFrame(uint64_t frameStartTicks) const;
 
     std::string m_title;

@@ -1,7 +1,9 @@
 #pragma once
 // Named notifications delivered on the main thread. A payload is either nothing,
 // a zero-terminated text that is valid only while the notification is delivered,
-// or an engine object; the kinds never mix.
+// or an engine object; the kinds never mix. A text may be one its poster
+// writes only when an observer first reads it, so that observers which know
+// the poster and take what it wrote the text from cost it no writing.
 
 #include <functional>
 #include <memory>
@@ -12,6 +14,14 @@
 namespace engine {
 
 class Ref;
+
+// A text written on its first read; the poster keeps it alive while the
+// notification is delivered.
+class TextOnDemand {
+public:
+    virtual ~TextOnDemand() = default;
+    virtual const char* text() const = 0;
+};
 
 class NotificationPayload {
 public:
@@ -24,11 +34,20 @@ public:
     static NotificationPayload object(Ref* object) {
         return object ? NotificationPayload(Kind::Object, nullptr, object) : none();
     }
+    static NotificationPayload textOnDemand(const TextOnDemand* source) {
+        if (!source) return none();
+        NotificationPayload payload(Kind::Text, nullptr, nullptr);
+        payload.m_source = source;
+        return payload;
+    }
 
     Kind kind() const { return m_kind; }
     bool isNone() const { return m_kind == Kind::None; }
     // The text, or null when the payload is not a text. Copy what you keep.
-    const char* text() const { return m_text; }
+    const char* text() const { return m_source ? m_source->text() : m_text; }
+    // The writer of a text written on demand, or null: an observer that
+    // knows it may ask it for more than the text.
+    const TextOnDemand* textSource() const { return m_source; }
     // The object, or null when the payload is not an object.
     Ref* object() const { return m_object; }
 
@@ -38,6 +57,7 @@ private:
     Kind m_kind;
     const char* m_text;
     Ref* m_object;
+    const TextOnDemand* m_source = nullptr;
 };
 
 using NotificationHandler = std::function<void(const NotificationPayload&)>;

@@ -10,6 +10,7 @@
 #include "engine/base/Color.h"
 #include "engine/base/RefPtr.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/scene/IdleWork.h"
 #include "engine/scene/Scheduler.h"
 #include "engine/scene/View.h"
 
@@ -66,6 +67,9 @@ public:
     unsigned long frameCount() const { return m_frames; }
 
     Scheduler& scheduler() { return m_scheduler; }
+    // What the backends run in each frame's idle time, drawn or not. Its
+    // tasks belong to their handles, so reset() leaves them alone.
+    IdleWork& idleWork() { return m_idleWork; }
     ActionManager& actionManager() { return m_actionManager; }
     EventDispatcher& eventDispatcher() { return m_eventDispatcher; }
 
@@ -98,6 +102,7 @@ private:
     double m_fadeDuration = 0, m_fadeElapsed = 0;
 
     Scheduler m_scheduler;
+    IdleWork m_idleWork;
     ActionManager m_actionManager;
     EventDispatcher m_eventDispatcher;
 };

@@ -142,15 +142,16 @@ TEST_F(BeaconEntries, TheSummaryCarriesTheEntriesItsTextWasWrittenFrom) {
     ObjCalls::BeaconReport(ReportOf(vecIds[7], -39, 2).c_str());
     std::vector<std::unique_ptr<ObjCalls::CallEvent>> vecEvents = DrainWhole();
     ASSERT_EQ(vecEvents.size(), 1u);
-    const ObjCalls::CallEvent& event = *vecEvents[0];
+    ObjCalls::CallEvent& event = *vecEvents[0];
     ASSERT_NE(event.m_pSummary, nullptr);
     const BeaconSummary& summary = *event.m_pSummary;
     EXPECT_TRUE(summary.IsPlain());
-    EXPECT_EQ(WriteBeaconList(summary), event.m_strData);
+    // Nobody has read the text yet: it is not written.
+    EXPECT_TRUE(event.m_strData.empty());
 
-    // The text names exactly the entries, index by index.
+    // The text, once read, names exactly the entries, index by index.
     Json::Value root;
-    ASSERT_TRUE(JsonUtil::Parse(event.m_strData, root));
+    ASSERT_TRUE(JsonUtil::Parse(event.Data(), root));
     ASSERT_EQ(JsonUtil::GetInt(root, "count"), 11);
     ASSERT_EQ(summary.Size(), 11u);
     for (unsigned i = 0; i < summary.Size(); ++i) {
@@ -299,6 +300,39 @@ TEST_F(BeaconEntries, AnIdentifierJsonMustEscapeKeepsEveryListToTheParser) {
     EXPECT_FALSE(CCObjCalls::Share()->GetDetectionEntries(CCObjCalls::Share()->GetLastResult().c_str(), entries));
 }
 
+TEST_F(BeaconEntries, TheDetectionListsTextIsWrittenOnlyWhenAnObserverReadsIt) {
+    m_pLog.reset();  // it reads every text
+    std::vector<std::string> vecIds = TwelveIds();
+    CCObjCalls::Share()->OpenBeacons(vecIds, -100);
+    for (size_t i = 0; i < vecIds.size(); ++i)
+        ObjCalls::BeaconReport(ReportOf(vecIds[i], -40 - static_cast<int>(i), 1).c_str());
+    Observer observer;
+    std::vector<BeaconListEntry> vecTaken;
+    std::string strRead;
+    bool bReadText = false;
+    engine::NotificationCenter::instance().addObserver(&observer, "OBJCALLS_BLE_DETECT", [&](auto& payload) {
+        CCObjCalls::DetectionEntries entries;
+        ASSERT_TRUE(CCObjCalls::Share()->GetPostedDetections(payload, entries));
+        vecTaken = *entries.pEntries;
+        if (bReadText) strRead = payload.text();
+    });
+    CCObjCalls::EventUpdate(0);
+    ASSERT_EQ(vecTaken.size(), 12u);
+    EXPECT_FALSE(CCObjCalls::Share()->IsDetectionTextWritten());
+
+    // The next frame repeats the list; a reader of its text finds it written then.
+    bReadText = true;
+    engine::Clock::setManual(kStartTime + 0.5);
+    CCObjCalls::EventUpdate(0);
+    EXPECT_TRUE(CCObjCalls::Share()->IsDetectionTextWritten());
+    EXPECT_EQ(strRead, WriteBeaconList(vecTaken));
+    EXPECT_EQ(CCObjCalls::Share()->GetLastResult(), strRead);
+    // A payload the pump did not post offers no entries.
+    CCObjCalls::DetectionEntries entries;
+    EXPECT_FALSE(CCObjCalls::Share()->GetPostedDetections(engine::NotificationPayload::text(strRead.c_str()), entries));
+    engine::NotificationCenter::instance().removeAllObservers(&observer);
+}
+
 // Ties are common (strengths are whole decibels): both lists keep the order
 // that sorting the table's records by strength, in the table's order, gives.
 TEST_F(BeaconEntries, BeaconsOfEqualStrengthComeInTheOrderTheTableSortGives) {
@@ -323,8 +357,8 @@ TEST_F(BeaconEntries, BeaconsOfEqualStrengthComeInTheOrderTheTableSortGives) {
 
     std::vector<std::unique_ptr<ObjCalls::CallEvent>> vecEvents = DrainWhole();
     ASSERT_EQ(vecEvents.size(), 1u);
-    EXPECT_EQ(vecEvents[0]->m_strData, strExpected);  // the summary
-    ObjCalls::AddEvents("beacons", 1, vecEvents[0]->m_strData, std::move(vecEvents[0]->m_pSummary));
+    EXPECT_EQ(vecEvents[0]->Data(), strExpected);  // the summary
+    ObjCalls::AddEvents("beacons", 1, vecEvents[0]->Data(), std::move(vecEvents[0]->m_pSummary));
     CCObjCalls::EventUpdate(0);
     EXPECT_EQ(CCObjCalls::Share()->GetLastResult(), strExpected);  // the detection list
     // Parsed, the same text gives the same list.

@@ -103,7 +103,7 @@ inline std::vector<Event> DrainEvents() {
     ObjCalls::GetEvents(queEvents);
     std::vector<Event> vecOut;
     for (ObjCalls::CallEvent* pEvent : queEvents) {
-        vecOut.push_back({pEvent->m_strType, pEvent->m_nStatus, pEvent->m_strData});
+        vecOut.push_back({pEvent->m_strType, pEvent->m_nStatus, pEvent->Data()});
         delete pEvent;
     }
     return vecOut;

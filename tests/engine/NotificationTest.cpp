@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/backend/HeadlessBackend.h"
 #include "engine/notify/NotificationCenter.h"
 #include "engine/scene/Node.h"
@@ -90,4 +92,27 @@ TEST_F(Notifications, AnObserverReleasedDuringItsOwnDeliveryLivesUntilItReturns)
     center.post("n");
     EXPECT_TRUE(stillNamed);
     EXPECT_EQ(center.observerCount("n"), 0u);
+}
+
+TEST(NotificationPayloadOnDemand, ItsTextIsWrittenOnlyWhenAnObserverReadsIt) {
+    struct Counting : TextOnDemand {
+        mutable int writes = 0;
+        mutable std::string written;
+        const char* text() const override {
+            if (written.empty()) {
+                ++writes;
+                written = "written";
+            }
+            return written.c_str();
+        }
+    } source;
+    const NotificationPayload payload = NotificationPayload::textOnDemand(&source);
+    EXPECT_EQ(payload.kind(), NotificationPayload::Kind::Text);
+    EXPECT_EQ(payload.textSource(), &source);
+    EXPECT_EQ(source.writes, 0);
+    EXPECT_STREQ(payload.text(), "written");
+    EXPECT_STREQ(payload.text(), "written");
+    EXPECT_EQ(source.writes, 1);
+    EXPECT_EQ(NotificationPayload::text("plain").textSource(), nullptr);
+    EXPECT_TRUE(NotificationPayload::textOnDemand(nullptr).isNone());
 }

@@ -417,6 +417,29 @@ TEST_F(RenderSdlBackend, RunsOneFrameACallUntilTheDirectorEnds) {
     EXPECT_FALSE(backend().runFrame());
 }
 
+// The idle work comes after every frame, drawn or not (in the background
+// none is drawn), and a task that takes every slice it is given still lets
+// the next frame come: its deadline ends before that frame is due.
+TEST_F(RenderSdlBackend, RunsTheIdleWorkAfterEveryFrameDrawnOrNot) {
+    CountingApplication application;
+    if (!launch(application)) GTEST_SKIP() << "no dummy video driver";
+    int runs = 0;
+    IdleTaskHandle handle = Director::instance().idleWork().add([&](IdleDeadline& deadline) {
+        ++runs;
+        while (deadline.takeSlice()) {
+        }
+        return true;
+    });
+    EXPECT_TRUE(backend().runFrame());
+    EXPECT_EQ(runs, 1);
+    Director::instance().stopAnimation();
+    const unsigned long framesDrawn = Director::instance().frameCount();
+    EXPECT_TRUE(backend().runFrame());
+    EXPECT_EQ(Director::instance().frameCount(), framesDrawn);
+    EXPECT_EQ(runs, 2);
+    Director::instance().startAnimation();
+}
+
 // The window's keyboard and wheel as SDL hands them over: Tab and Shift+Tab
 // move the editing, the wheel scrolls the view under the pointer, and the
 // window losing the focus ends the editing.

@@ -1,7 +1,7 @@
 // The request queue's step budget in main-thread mode: a reply arrives spread
 // over as many steps as its budget asks, paused and resumed, and a gzip reply
-// is inflated as it arrives; whatever the budget, the callbacks see exactly
-// what a queue without one delivers.
+// is inflated as it arrives, in the frames' idle time or by the steps; whatever
+// the budget, the callbacks see exactly what a queue without one delivers.
 
 #include <zlib.h>
 
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "net/GzipInflater.h"
 #include "net/xnPostUrl.h"
 #include "XnTestSupport.h"
 
@@ -54,8 +55,11 @@ protected:
             // How far the head's reply grew in this step.
             const xnPostUrlData* pHead = m_pQueue->GetCurData();
             const int64_t nLength = pHead ? pHead->m_nLength : 0;
-            if (pHead && pHead->m_nRequestId == m_nWatched)
+            if (pHead && pHead->m_nRequestId == m_nWatched) {
                 m_nLargestGrowth = std::max(m_nLargestGrowth, nLength - m_nLastLength);
+                // Bytes arrived and not inflated yet, after the step.
+                if (pHead->m_pInflater && pHead->m_pInflater->HasWork(static_cast<size_t>(nLength))) ++m_nInflatingSteps;
+            }
             m_nLastLength = nLength;
         });
     }
@@ -71,6 +75,7 @@ protected:
         Events().clear();
         m_nLargestGrowth = 0;
         m_nLastLength = 0;
+        m_nInflatingSteps = 0;
         if (!strFault.empty()) {
             EXPECT_TRUE(Server().SetFault(strFault)) << strFault;
         }
@@ -88,6 +93,7 @@ protected:
     int64_t m_nLargestGrowth = 0;
     int64_t m_nLastLength = 0;
     long m_nStepsTaken = 0;
+    long m_nInflatingSteps = 0;
 };
 
 const Budget kBudgets[] = {
@@ -152,18 +158,34 @@ TEST_F(XnPostUrlStep, AStepTakesItsBudgetAndOneReadMore) {
     EXPECT_LT(m_nStepsTaken * 2, nBudgetedSteps);
 }
 
-TEST_F(XnPostUrlStep, AGzipReplyIsInflatedOverStepsAfterItsTransferEnds) {
-    // Three hundred bytes that inflate to 300000: at 4 KiB a step the
-    // inflation outlasts the transfer by many steps.
+TEST_F(XnPostUrlStep, AGzipReplyIsInflatedInTheFramesIdleTimeOrByTheStepsWhenAFrameLeavesNone) {
+    // Three kilobytes that inflate to 3000000 bytes: 46 slices of inflation,
+    // 733 steps' shares at 4 KiB a step. Counted are the steps after which
+    // arrived bytes still wait to be inflated.
     const Budget budget{"4 KiB a step", 4096, 0};
-    Event spaces = Run(budget, R"({"path":"/echo/bomb","mode":"gzip_bomb","size":300000})", "/echo/bomb");
-    ASSERT_EQ(spaces.cKind, 'S');
-    EXPECT_EQ(spaces.strReply.size(), 300000u);
-    EXPECT_GE(m_nStepsTaken, 300000 / 4096);
-    // The queue goes on afterwards as ever.
-    Event next = Run(budget, "", "/echo/next");
-    EXPECT_EQ(next.cKind, 'S');
-    EXPECT_EQ(next.nId, 2);
+    struct Case {
+        const char* szName;
+        long nIdleSlices;  // a frame's idle time, in slices; negative: all the work has
+        long nMinSteps;
+        long nMaxSteps;
+    };
+    const Case kCases[] = {
+        {"idle time for all of it", -1, 1, 2},
+        {"one slice a frame", 1, 3000000 / 65536 - 1, 3000000 / 65536 + 2},
+        {"no idle time left", 0, 3000000 / 4096 - 1, 3000000 / 4096 + 2},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.szName);
+        m_pBackend->setIdleSlices(c.nIdleSlices);
+        Event spaces = Run(budget, R"({"path":"/echo/bomb","mode":"gzip_bomb","size":3000000})", "/echo/bomb");
+        ASSERT_EQ(spaces.cKind, 'S');
+        EXPECT_EQ(spaces.strReply, std::string(3000000, ' '));
+        EXPECT_GE(m_nInflatingSteps, c.nMinSteps);
+        EXPECT_LE(m_nInflatingSteps, c.nMaxSteps);
+        // The queue goes on afterwards as ever.
+        Event next = Run(budget, "", "/echo/next");
+        EXPECT_EQ(next.cKind, 'S');
+    }
 }
 
 TEST_F(XnPostUrlStep, AnInflationBeyondTheCapFailsAndGivesUpTheQueueWhateverTheBudget) {
