@@ -34,6 +34,7 @@
 #include "core/sqliteDB.h"
 #include "support/TestFiles.h"
 #include "engine/backend/HeadlessBackend.h"
+#include "engine/input/EventDispatcher.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/fs/FileUtils.h"
@@ -45,7 +46,9 @@
 #include "engine/scene/Scene.h"
 #include "net/Network.h"
 #include "rollcall/OfflineManager.h"
+#include "screens/rollcall/MemberCardLayer.h"
 #include "screens/rollcall/RollCallScene.h"
+#include "engine/ui/MenuItem.h"
 #include "RollCallBenchClass.h"
 #include "WindowFrames.h"
 #include "engine/render/OffscreenRenderer.h"
@@ -121,7 +124,8 @@ public:
     }
     bool IsUsable() const { return !m_strDir.empty() && sqliteDB::Share()->IsOpen(); }
 
-    // The screen's additions (banner, last heard, tag marks) on or off, for
+    // The screen's additions (banner, last heard, tag marks, the green
+    // header, the member card) on or off, for
     // the screens opened from now on.
     static void SwitchFeatures(bool bOn) { Switch({"silent_scanner", "last_heard", "tag_check"}, bOn); }
     // The team assistant's missing members' banner and its answer.
@@ -376,6 +380,47 @@ void BM_RollCallRefreshMissing(benchmark::State& state) {
     engine::Clock::useSystemTime();
 }
 BENCHMARK(BM_RollCallRefreshMissing)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMicrosecond);
+
+// The roll-call refresh at 1000 members in roll-call mode with the
+// additions of the cells on, the member card closed (0) or open (1) on an
+// absent member heard near minutes ago, opened as a right click opens it:
+// the card's last-heard line is brought up to date with the rest.
+void BM_RollCallRefreshMemberCard(benchmark::State& state) {
+    engine::Clock::setManual(1700000000.0);
+    {
+        ScreenWorld world;
+        if (!world.IsUsable()) return state.SkipWithError("no writable scratch store");
+        ScreenWorld::Switch({"silent_scanner", "last_heard", "tag_check", "all_present", "member_card"}, true);
+        RollCallScene* pScreen = world.Open(1000, true);
+        int i = 0;
+        for (const auto& pClient : pScreen->GetModel()->GetClients()) {
+            pClient->m_nState = i % 2 ? ROLLCALL_STATE_PRESENT : ROLLCALL_STATE_ABSENT;
+            pClient->m_bManual = true;
+            ++i;
+        }
+        SetHeard(pScreen);
+        pScreen->UpdateClientData();
+        engine::AutoreleasePool::instance().drain();
+        if (state.range(0) != 0) {
+            engine::Node* pCell = nullptr;
+            for (const auto& refChild : pScreen->GetListMenu()->children())
+                if ((pCell = dynamic_cast<engine::MenuItem*>(refChild.get()))) break;
+            const engine::Size size = pCell->contentSize();
+            const engine::Vec2 centre = pCell->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+            engine::Director::instance().eventDispatcher().contextClicked(engine::ContextClick{centre});
+            if (!pScreen->GetMemberCard()) return state.SkipWithError("the card did not open");
+        }
+        long nRefresh = 0;
+        for (auto _ : state) {
+            engine::Clock::setManual(1700000000.0 + 0.5 * static_cast<double>(nRefresh % 120));
+            pScreen->ReflashUpdate(0.5f);
+            ++nRefresh;
+        }
+        state.counters["card_open"] = pScreen->GetMemberCard() ? 1 : 0;
+    }
+    engine::Clock::useSystemTime();
+}
+BENCHMARK(BM_RollCallRefreshMemberCard)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -16,3 +16,5 @@ bool Features::ConfirmNames() { return IsOn("features.confirm_names"); }
 bool Features::ConfirmedWarning() { return IsOn("features.confirmed_warning"); }
 bool Features::MissingBanner() { return IsOn("features.missing_banner"); }
 bool Features::Acknowledge() { return IsOn("features.acknowledge"); }
+bool Features::AllPresent() { return IsOn("features.all_present"); }
+bool Features::MemberCard() { return IsOn("features.member_card"); }

@@ -25,4 +25,10 @@ public:
     // The banner's button answers the warning: the sound stops for the
     // members it names until one of them is lost again.
     static bool Acknowledge();
+    // In roll-call mode the absent header says so in green once every member
+    // counted is present.
+    static bool AllPresent();
+    // A long press on a member's cell opens a card with the whole remark,
+    // the tag and when it was last heard near.
+    static bool MemberCard();
 };

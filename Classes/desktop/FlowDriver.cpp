@@ -33,6 +33,20 @@ void FlowDriver::Tap(float fX, float fY) {
     dispatcher.touchEnded(touch);
 }
 
+void FlowDriver::Press(float fX, float fY) {
+    const Vec2 point(fX, fY);
+    Director::instance().eventDispatcher().touchBegan(Touch{1, point, point, point});
+}
+
+void FlowDriver::Release(float fX, float fY) {
+    const Vec2 point(fX, fY);
+    Director::instance().eventDispatcher().touchEnded(Touch{1, point, point, point});
+}
+
+void FlowDriver::RightClick(float fX, float fY) {
+    Director::instance().eventDispatcher().contextClicked(ContextClick{Vec2(fX, fY)});
+}
+
 void FlowDriver::Drag(float fX, float fY, float fDX, float fDY) {
     constexpr int kSteps = 10;
     const Vec2 start(fX, fY);

@@ -28,6 +28,12 @@ public:
     bool Png(const std::string& strPath);
     // A press and a release at a design point; the same in both backends.
     void Tap(float fX, float fY);
+    // A finger pressed and, later, lifted at a design point (a long press
+    // holds it down for frames in between).
+    void Press(float fX, float fY);
+    void Release(float fX, float fY);
+    // The mouse's right button at a design point.
+    void RightClick(float fX, float fY);
     // A finger pressed at a design point, moved by (fDX, fDY) in steps, and lifted.
     void Drag(float fX, float fY, float fDX, float fDY);
     void Back();

@@ -29,6 +29,8 @@ constexpr double kScreenSettles = 0.5;
 constexpr double kLoadingAtMost = 5;
 // In the window a person watches: each touch or key comes a moment after the step before.
 constexpr double kWindowPauseBeforeAction = 0.3;
+// How long the finger of a long press rests: well past the screens' 0.6 s.
+constexpr double kLongPressHold = 1.0;
 // The stand-in is asked again at most this often while an expectation waits on it.
 constexpr int kFramesBetweenServerReads = 15;
 // The settings file the application read when the process started.
@@ -141,19 +143,20 @@ bool FlowPlayer::PlayAction(const FlowStep& step) {
     if (m_driver.IsWindow() && !WaitSeconds(kWindowPauseBeforeAction)) return false;
     switch (step.eKind) {
         case FlowStepKind::TapText:
-            return TapNode([&] { return FlowScreen::FindLabel(step.strArg); }, "a visible label " + Quoted(step.strArg));
+            return TapNode([&] { return FlowScreen::FindLabel(step.strArg); }, "a visible label " + Quoted(step.strArg),
+                           step.eTouch);
         case FlowStepKind::TapKey: {
             const std::string strText = LocalText(step.strArg.c_str());
             if (strText == step.strArg) return Fail("a string-table key " + step.strArg, "no such key");
             return TapNode([=] { return FlowScreen::FindLabel(strText); },
-                           "a visible label " + Quoted(strText) + " (" + step.strArg + ")");
+                           "a visible label " + Quoted(strText) + " (" + step.strArg + ")", step.eTouch);
         }
         case FlowStepKind::TapTags:
-            return TapNode([&] { return FlowScreen::FindTagPath(step.vecTags); }, "a visible node at the tag path");
+            return TapNode([&] { return FlowScreen::FindTagPath(step.vecTags); }, "a visible node at the tag path",
+                           step.eTouch);
         case FlowStepKind::TapAt:
             if (!WaitToTouch()) return false;
-            m_driver.Tap(static_cast<float>(step.fX), static_cast<float>(step.fY));
-            return Frame();
+            return TouchAt(Vec2(static_cast<float>(step.fX), static_cast<float>(step.fY)), step.eTouch);
         case FlowStepKind::Drag:
             if (!WaitToTouch()) return false;
             m_driver.Drag(static_cast<float>(step.fX), static_cast<float>(step.fY), static_cast<float>(step.fDX),
@@ -189,7 +192,7 @@ bool FlowPlayer::Launch(size_t nStepIndex) {
 // The target may still be on its way (a transition, a reply): it is waited
 // for. As a teacher waits for a loading page, a tap also waits for the
 // loading page or a closing dialog to go and the network to be quiet, and for a node sliding in to stand still.
-bool FlowPlayer::TapNode(const std::function<Node*()>& find, const std::string& strWhat) {
+bool FlowPlayer::TapNode(const std::function<Node*()>& find, const std::string& strWhat, FlowTouch eTouch) {
     Node* pNode = nullptr;
     Vec2 previous(-1e9f, -1e9f);
     const bool bFound = WaitUntil([&] {
@@ -202,8 +205,19 @@ bool FlowPlayer::TapNode(const std::function<Node*()>& find, const std::string& 
     }, FlowScript::kDefaultWithin);
     if (!bFound) return m_bFailed ? false : Fail(strWhat, FlowScreen::VisibleTexts());
     DrawPendingScreen();
-    const Vec2 centre = FlowScreen::CentreOf(pNode);
-    m_driver.Tap(centre.x, centre.y);
+    return TouchAt(FlowScreen::CentreOf(pNode), eTouch);
+}
+
+bool FlowPlayer::TouchAt(Vec2 point, FlowTouch eTouch) {
+    switch (eTouch) {
+        case FlowTouch::Tap: m_driver.Tap(point.x, point.y); break;
+        case FlowTouch::RightClick: m_driver.RightClick(point.x, point.y); break;
+        case FlowTouch::LongPress:
+            m_driver.Press(point.x, point.y);
+            if (!WaitSeconds(kLongPressHold)) return false;
+            m_driver.Release(point.x, point.y);
+            break;
+    }
     return Frame();
 }
 

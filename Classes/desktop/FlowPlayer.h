@@ -39,7 +39,9 @@ private:
     bool PlayStep(const FlowStep& step);
     bool PlayAction(const FlowStep& step);
     bool Launch(size_t nStepIndex);
-    bool TapNode(const std::function<engine::Node*()>& find, const std::string& strWhat);
+    bool TapNode(const std::function<engine::Node*()>& find, const std::string& strWhat, FlowTouch eTouch);
+    // A tap, a long press or a right click at a design point, and the frame after it.
+    bool TouchAt(engine::Vec2 point, FlowTouch eTouch);
     bool TypeStep(const FlowStep& step);
     bool Erase();
     bool Return();

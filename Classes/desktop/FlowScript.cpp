@@ -159,6 +159,8 @@ public:
         if (strVerb == "beacons") return ReadBeacons(strError);
         if (strVerb == "setting") return ReadSetting(strError);
         if (strVerb == "tap") return ReadTap(strError);
+        if (strVerb == "long" && Is(1, "press")) return ReadTouch(FlowTouch::LongPress, strError);
+        if (strVerb == "right" && Is(1, "click")) return ReadTouch(FlowTouch::RightClick, strError);
         if (strVerb == "drag") return ReadDrag(strError);
         if (strVerb == "type") return ReadText(FlowStepKind::Type, 1, "type takes one quoted text", strError);
         if (strVerb == "wait") return ReadDuration(FlowStepKind::Wait, strError);
@@ -250,6 +252,16 @@ private:
 
     bool ReadPng(std::string& strError) {
         return ReadWordArg(FlowStepKind::Png, 1, "png takes a name of letters, digits, -, _ and .", strError);
+    }
+
+    // "long press ..." and "right click ...": the targets of a tap, after two words.
+    bool ReadTouch(FlowTouch eTouch, std::string& strError) {
+        const std::string strName = At(0).str + " " + At(1).str;
+        m_vecWords.erase(m_vecWords.begin());
+        m_step.eTouch = eTouch;
+        if (ReadTap(strError)) return true;
+        if (strError.rfind("tap", 0) == 0) strError.replace(0, 3, strName);
+        return false;
     }
 
     bool ReadTap(std::string& strError) {

@@ -43,10 +43,13 @@ enum class FlowStepKind {
     ExpectMemory,
 };
 
-// Where a member must be on the roll-call screen.
 // Where a member must be on the roll-call screen; InView: its cell lies in
 // the part of the list the screen shows.
 enum class FlowMemberPlace { Present, Absent, Missing, InView };
+
+// How a tap step touches its target: a tap, a finger resting on it, or the
+// mouse's right button.
+enum class FlowTouch { Tap, LongPress, RightClick };
 
 struct FlowStep {
     FlowStepKind eKind = FlowStepKind::Launch;
@@ -62,6 +65,7 @@ struct FlowStep {
     int nClass = 0, nPresent = 0, nAbsent = 0, nCount = 0;
     bool bOn = false;          // warning and sound
     FlowMemberPlace ePlace = FlowMemberPlace::Present;
+    FlowTouch eTouch = FlowTouch::Tap;  // tap text, key, tags and at
 
     bool IsExpectation() const { return eKind >= FlowStepKind::ExpectScreen; }
 };

@@ -52,4 +52,7 @@ int HearingRules::CountNotHeard(const RollCallClientList& vecClients) {
                                           [](const auto& pClient) { return IsNotHeard(*pClient); }));
 }
 
-std::string HearingRules::NotHeardText(int nCount) { return FormatHearingCount("rollcall_not_heard", nCount); }
+std::string HearingRules::NotHeardText(int nCount) {
+    return nCount == 1 ? FormatHearingCount("rollcall_tag_not_heard", nCount)
+                       : FormatHearingCount("rollcall_tags_not_heard", nCount);
+}

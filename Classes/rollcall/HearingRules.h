@@ -29,6 +29,6 @@ public:
     // opened: the tag may be dead or missing.
     static bool IsNotHeard(const RollCallClientData& client);
     static int CountNotHeard(const RollCallClientList& vecClients);
-    // "3 not heard"
+    // "1 tag not heard", "3 tags not heard"
     static std::string NotHeardText(int nCount);
 };

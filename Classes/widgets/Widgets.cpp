@@ -70,6 +70,7 @@ TouchListener* SwallowEveryTouch(Node* pNode) {
     pListener->setSwallowTouches(true);
     pListener->onTouchBegan = [](const Touch&) { return true; };
     pListener->onWheel = [](const Wheel&) { return true; };
+    pListener->onContextClick = [](const ContextClick&) { return true; };
     pNode->addTouchListener(pListener);
     return pListener;
 }

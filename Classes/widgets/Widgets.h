@@ -33,7 +33,7 @@ engine::MenuItemSprite* PictureItem(const char* pszPicture, engine::Size fallbac
 // from the top edge; nothing without the picture.
 void AddWidthBackground(engine::Node* pParent, const char* pszPicture, int nZOrder = 0, int nTag = -1);
 
-// Takes and swallows every touch and every turn of the mouse wheel while
+// Takes and swallows every touch, every turn of the mouse wheel and every right click while
 // pNode is on the stage, so nothing behind a modal layer reacts or scrolls;
 // the listener it installed.
 engine::TouchListener* SwallowEveryTouch(engine::Node* pNode);

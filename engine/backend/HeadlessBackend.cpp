@@ -80,6 +80,16 @@ void HeadlessBackend::drag(Vec2 from, Vec2 to, int steps) {
     touchUp(to);
 }
 
+void HeadlessBackend::longPress(Vec2 point, double seconds) {
+    touchDown(point);
+    advance(seconds);
+    touchUp(point);
+}
+
+void HeadlessBackend::rightClick(Vec2 point) {
+    Director::instance().eventDispatcher().contextClicked(ContextClick{point});
+}
+
 void HeadlessBackend::turnWheel(Vec2 point, Vec2 notches) {
     Director::instance().eventDispatcher().wheelTurned(Wheel{point, notches});
 }

@@ -1,8 +1,8 @@
 #pragma once
 // A backend without window or audio device. Time only moves when a frame is
-// stepped, so everything is deterministic: tests step frames, tap, drag, turn
-// the wheel, press the back key, Tab and type, then look at the node tree or
-// render it to a PNG.
+// stepped, so everything is deterministic: tests step frames, tap, hold a
+// long press, drag, right-click, turn the wheel, press the back key, Tab and
+// type, then look at the node tree or render it to a PNG.
 
 #include <string>
 #include "engine/backend/Backend.h"
@@ -39,6 +39,10 @@ public:
     void touchMove(Vec2 point);
     void touchUp(Vec2 point);
     void tap(Vec2 point);
+    // A finger held still at a point for `seconds` of frames, then lifted.
+    void longPress(Vec2 point, double seconds);
+    // The mouse's right button clicked over a point.
+    void rightClick(Vec2 point);
     void drag(Vec2 from, Vec2 to, int steps = 10);
     // The mouse wheel over a point; see Wheel for the sense of the notches.
     void turnWheel(Vec2 point, Vec2 notches);

@@ -402,6 +402,11 @@ void SdlBackend::editOrSendKey(bool pressed, bool repeat, KeyCode key, std::opti
 }
 
 void SdlBackend::handleMouse(const SDL_Event& event) {
+    // The right button is no finger: it asks for what a long press asks.
+    if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_RIGHT) {
+        if (!m_touching) dispatcher().contextClicked(ContextClick{mouseToDesign(event.button.x, event.button.y)});
+        return;
+    }
     if (event.type == SDL_MOUSEBUTTONDOWN) {
         if (event.button.button != SDL_BUTTON_LEFT || m_touching) return;
         const Vec2 point = mouseToDesign(event.button.x, event.button.y);

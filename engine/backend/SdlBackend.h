@@ -1,6 +1,7 @@
 #pragma once
 // The desktop backend: one resizable SDL window, its renderer, the mouse as
-// the single touch and its wheel for scrolling, the keyboard for back, text,
+// the single touch, its right button as a right click and its wheel for
+// scrolling, the keyboard for back, text,
 // return and Tab, and sound through SDL2_mixer when an audio device is there.
 
 #include <functional>

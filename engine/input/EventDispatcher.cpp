@@ -131,13 +131,20 @@ void EventDispatcher::cancelAllTouches() {
             }
 }
 
-void EventDispatcher::wheelTurned(const Wheel& wheel) {
+template <class Event>
+void EventDispatcher::offerUntilTaken(std::function<bool(const Event&)> TouchListener::*handler, const Event& event) {
     for (auto& binding : touchListenersInPriority()) {
         TouchListener& listener = *binding.listener;
-        if (!listener.isEnabled() || !listener.onWheel || !binding.node->isRunning()) continue;
+        if (!listener.isEnabled() || !(listener.*handler) || !binding.node->isRunning()) continue;
         RefPtr<Node> protector(binding.node);
-        if (listener.onWheel(wheel)) return;
+        if ((listener.*handler)(event)) return;
     }
+}
+
+void EventDispatcher::wheelTurned(const Wheel& wheel) { offerUntilTaken(&TouchListener::onWheel, wheel); }
+
+void EventDispatcher::contextClicked(const ContextClick& click) {
+    offerUntilTaken(&TouchListener::onContextClick, click);
 }
 
 void EventDispatcher::keyPressed(KeyCode key) {

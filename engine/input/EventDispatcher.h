@@ -2,6 +2,7 @@
 // Delivers touches, wheel turns and keys to the listeners of the nodes of the running
 // scene, topmost node first (the reverse of drawing order).
 
+#include <functional>
 #include <map>
 #include <vector>
 #include "engine/base/RefPtr.h"
@@ -28,6 +29,8 @@ public:
     void cancelAllTouches();
     // To the touch listeners with a wheel handler, topmost first, until one takes it.
     void wheelTurned(const Wheel& wheel);
+    // To the touch listeners with a context-click handler, topmost first, until one takes it.
+    void contextClicked(const ContextClick& click);
     void keyPressed(KeyCode key);
     void keyReleased(KeyCode key);
 
@@ -45,6 +48,9 @@ private:
 
     // Listeners of running (and, for touches, visible) nodes, topmost first.
     std::vector<Binding<TouchListener>> touchListenersInPriority() const;
+    // To the touch listeners with this handler, topmost first, until one returns true.
+    template <class Event>
+    void offerUntilTaken(std::function<bool(const Event&)> TouchListener::*handler, const Event& event);
     std::vector<Binding<KeyListener>> keyListenersInPriority() const;
     void finishTouch(const Touch& touch, bool cancelled);
 

@@ -23,6 +23,8 @@ public:
     // The wheel turned. Heard in the same order as touches; the first that
     // returns true takes the turn and the listeners below do not hear it.
     std::function<bool(const Wheel&)> onWheel;
+    // A right click, heard like the wheel: the first that returns true takes it.
+    std::function<bool(const ContextClick&)> onContextClick;
 
     void setSwallowTouches(bool swallow) { m_swallow = swallow; }
     bool swallowsTouches() const { return m_swallow; }

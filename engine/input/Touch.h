@@ -19,6 +19,12 @@ struct Wheel {
     Vec2 notches;
 };
 
+// A click of the mouse's secondary (right) button over a point in design
+// points. A phone has none; on the desktop it asks for what a long press asks.
+struct ContextClick {
+    Vec2 location;
+};
+
 // Tab and BackTab (Shift+Tab) reach key listeners only while no box is
 // editing; while one is, they move the editing (TextInput::moveFocus).
 enum class KeyCode { Back, Enter, Backspace, Tab, BackTab, Other };

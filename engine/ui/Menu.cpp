@@ -21,6 +21,7 @@ void Menu::listen() {
     m_listener->onTouchMoved = [this](const Touch& touch) { onTouchMoved(touch); };
     m_listener->onTouchEnded = [this](const Touch& touch) { onTouchEnded(touch); };
     m_listener->onTouchCancelled = [this](const Touch& touch) { onTouchCancelled(touch); };
+    m_listener->onContextClick = [this](const ContextClick& click) { return onContextClick(click); };
     addTouchListener(m_listener.get());
 }
 

@@ -44,6 +44,8 @@ protected:
     virtual void onTouchMoved(const Touch& touch);
     virtual void onTouchEnded(const Touch& touch);
     virtual void onTouchCancelled(const Touch& touch);
+    // A right click; true takes it. A plain menu has no use for it.
+    virtual bool onContextClick(const ContextClick&) { return false; }
 
     // The topmost visible, enabled item under a world point, if any.
     MenuItem* itemAt(Vec2 worldPoint) const;

@@ -83,6 +83,7 @@ const Picture kPictures[] = {
     {"login_panel.png", 240, 270},                // nine-slice, W x 424
     {"login_title_KT.png", 520, 140},             // stands at height 395, its foot under the panel
     {"media_btn.png", 72, 72},                    // nine-slice, 500 x 80
+    {"member_card.png", 96, 96},                  // nine-slice, the member card, 580 wide and up
     {"member_quiet.png", 28, 28},                 // top right corner of a quiet member cell
     {"missing_ack_button.png", 120, 44},          // nine-slice, on the banner
     {"missing_banner.png", 216, 63},              // nine-slice, W x 64: who is gone
@@ -147,6 +148,7 @@ const TextSpot kTextSpots[] = {
     {"button_04.png", 120, 28, kBlack},
     {"media_btn.png", 36, 36, kBlack},
     {"scanner_silent_banner.png", 120, 31, kBlack}, // the silent scanner's message from x 66
+    {"member_card.png", 48, 48, kBlack},            // the member card's texts
     {"missing_banner.png", 120, 31, kWhite},        // names of lost members from x 66
     {"missing_banner.png", 120, 31, kBlack},        // and those answered, in ink
     {"missing_banner_calm.png", 120, 31, kBlack},
@@ -349,7 +351,7 @@ TEST_F(ResourcesTest, ThePictureSourcesAreTheTable) {
         if (entry.path().extension() == ".svg") setSources.insert(entry.path().stem().string() + ".png");
     for (const Picture& picture : kPictures) setTable.insert(picture.pszName);
     EXPECT_EQ(setSources, setTable);
-    EXPECT_EQ(setTable.size(), 63u);
+    EXPECT_EQ(setTable.size(), 64u);
 }
 
 TEST_F(ResourcesTest, TextOnAPictureStandsOutFromIt) {

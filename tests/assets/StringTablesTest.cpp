@@ -62,7 +62,12 @@ const std::map<std::string, std::vector<std::string>> kFormats = {
     {"rollcall_heard_seconds", {"%d"}},      // how long ago a member was last heard near
     {"rollcall_heard_minutes", {"%d"}},
     {"rollcall_heard_hours", {"%d"}},
-    {"rollcall_not_heard", {"%d"}},          // members whose tag was never heard
+    {"rollcall_tag_not_heard", {"%d"}},      // members whose tag was never heard: one
+    {"rollcall_tags_not_heard", {"%d"}},     // and more
+    {"rollcall_absent_then", {"%d"}},        // absent members, before the tag check's phrase
+    {"rollcall_all_present", {"%d"}},        // members, every one present
+    {"member_card_tag", {"%s"}},             // the tag's id
+    {"member_card_heard", {"%s", "%s"}},     // how long ago the tag was last heard near, at what time
     {"rollcall_missing_seconds", {"%s", "%d"}},  // a lost member's name, how long it has been gone
     {"rollcall_missing_minutes", {"%s", "%d"}},
     {"rollcall_missing_hours", {"%s", "%d"}},

@@ -96,6 +96,28 @@ TEST_F(FlowScriptTest, ReadsADragAndAMemberInView) {
     EXPECT_DOUBLE_EQ(steps[2].fWithin, 2);
 }
 
+TEST_F(FlowScriptTest, ReadsLongPressesAndRightClicksOnTheTargetsOfATap) {
+    std::string strError;
+    ASSERT_TRUE(Parse("launch\ntap \"王小明\"\nlong press \"王小明\"\nright click key btn_login\n"
+                      "long press at 87.5 900\nright click tags 999/1/101\n",
+                      strError))
+        << strError;
+    const std::vector<FlowStep>& steps = m_script.GetSteps();
+    ASSERT_EQ(steps.size(), 6u);
+    EXPECT_EQ(steps[1].eTouch, FlowTouch::Tap);
+    EXPECT_EQ(steps[2].eKind, FlowStepKind::TapText);
+    EXPECT_EQ(steps[2].eTouch, FlowTouch::LongPress);
+    EXPECT_EQ(steps[2].strArg, "王小明");
+    EXPECT_EQ(steps[3].eKind, FlowStepKind::TapKey);
+    EXPECT_EQ(steps[3].eTouch, FlowTouch::RightClick);
+    EXPECT_EQ(steps[3].strArg, "btn_login");
+    EXPECT_EQ(steps[4].eKind, FlowStepKind::TapAt);
+    EXPECT_EQ(steps[4].eTouch, FlowTouch::LongPress);
+    EXPECT_DOUBLE_EQ(steps[4].fX, 87.5);
+    EXPECT_EQ(steps[5].eKind, FlowStepKind::TapTags);
+    EXPECT_EQ(steps[5].vecTags, (std::vector<int>{999, 1, 101}));
+}
+
 TEST_F(FlowScriptTest, ReadsAMemoryLimit) {
     std::string strError;
     ASSERT_TRUE(Parse("launch\nexpect memory below 200\n", strError)) << strError;
@@ -117,6 +139,9 @@ const BadFlow kBadFlows[] = {
     {"launch\ntap \"a\\n\"\n", "flow t.flow:2: only \\\" and \\\\ may follow a backslash"},
     {"launch\ntap Login\n", "flow t.flow:2: tap takes a quoted text, key KEY, tags T1/T2 or at X Y"},
     {"launch\ntap at 10\n", "flow t.flow:2: tap at takes a design point"},
+    {"launch\nlong press Login\n", "flow t.flow:2: long press takes a quoted text, key KEY, tags T1/T2 or at X Y"},
+    {"launch\nright click at 10\n", "flow t.flow:2: right click at takes a design point"},
+    {"launch\nlong \"王小明\"\n", "flow t.flow:2: unknown step \"long\""},
     {"launch\ndrag 320 300 0\n", "flow t.flow:2: drag takes a design point and how far"},
     {"launch\nexpect memory 200\n", "flow t.flow:2: expect memory takes below"},
     {"launch\nexpect member \"A\" in sight\n", "flow t.flow:2: expect member takes a quoted name"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/backend/HeadlessBackend.h"
+#include "engine/base/Clock.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -118,4 +119,47 @@ TEST_F(Input, TabAndShiftTabReachKeyListenersWhileNoBoxIsEditing) {
     backend.pressTab();
     backend.pressShiftTab();
     EXPECT_EQ(keys, (std::vector<std::string>{"tab down", "tab up", "back tab down", "back tab up"}));
+}
+
+TEST_F(Input, ARightClickGoesTopmostFirstToListenersThatAskForItUntilOneTakesIt) {
+    std::vector<std::string> clicks;
+    const auto clickable = [&](const std::string& name, int z, bool takes) {
+        Node* node = listeningNode(name, false, scene, z);
+        TouchListener* listener = TouchListener::create();
+        listener->onContextClick = [&clicks, name, takes](const ContextClick& click) {
+            clicks.push_back(name + " at " + std::to_string(int(click.location.x)));
+            return takes;
+        };
+        node->addTouchListener(listener);
+        return node;
+    };
+    clickable("bottom", 0, true);
+    Node* middle = clickable("middle", 1, false);
+    listeningNode("top, touches only", false, scene, 2);
+    backend.rightClick(Vec2(12, 34));
+    EXPECT_EQ(clicks, (std::vector<std::string>{"middle at 12", "bottom at 12"}));
+    EXPECT_TRUE(heard.empty()) << "no touch: a right click is not a tap";
+
+    clicks.clear();
+    middle->setVisible(false);
+    backend.rightClick(Vec2(5, 5));
+    EXPECT_EQ(clicks, (std::vector<std::string>{"bottom at 5"}));
+}
+
+TEST_F(Input, ALongPressHoldsTheTouchStillForItsTimeBeforeItEnds) {
+    listeningNode("node", true, scene);
+    double began = 0, ended = 0;
+    TouchListener* timing = TouchListener::create();
+    timing->onTouchBegan = [&](const Touch&) { began = Clock::now(); return true; };
+    timing->onTouchEnded = [&](const Touch& touch) {
+        ended = Clock::now();
+        EXPECT_EQ(touch.location, touch.startLocation);
+    };
+    Node* over = Node::create();
+    scene->addChild(over, 1);
+    over->addTouchListener(timing);
+    backend.longPress(Vec2(3, 4), 0.6);
+    EXPECT_GE(ended - began, 0.6 - 1e-5);  // the clock counts from 1970
+    EXPECT_LT(ended - began, 0.6 + 1.0 / 30);
+    EXPECT_EQ(heard, (std::vector<std::string>{"node began", "node ended"}));
 }

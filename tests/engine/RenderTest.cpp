@@ -511,4 +511,40 @@ TEST_F(RenderSdlBackend, TabTheWheelAndTheLossOfFocusReachTheEngine) {
     EXPECT_EQ(application.list->contentOffset().y, top + 2 * ScrollView::kWheelNotch);
 }
 
+
+// The right button as SDL hands it over: a right click for the listeners
+// that ask for it, and no touch; the left button still touches.
+TEST_F(RenderSdlBackend, TheRightButtonReachesTheEngineAsARightClickAndNotAsATouch) {
+    FormApplication application;
+    if (!launch(application)) GTEST_SKIP() << "no dummy video driver";
+    ASSERT_TRUE(backend().runFrame());
+    std::vector<std::string> heard;
+    TouchListener* listener = TouchListener::create();
+    listener->onTouchBegan = [&](const Touch& touch) {
+        heard.push_back("touch at " + std::to_string(int(touch.location.y)));
+        return true;
+    };
+    listener->onContextClick = [&](const ContextClick& click) {
+        heard.push_back("right click at " + std::to_string(int(click.location.y)));
+        return true;
+    };
+    application.list->addTouchListener(listener);
+    const auto pushButton = [](Uint32 type, Uint8 button) {
+        SDL_Event event{};
+        event.type = type;
+        event.button.button = button;
+        event.button.x = 100;
+        event.button.y = 568 - 150;  // window pixels count from the top
+        SDL_PushEvent(&event);
+    };
+    pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT);
+    pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT);
+    ASSERT_TRUE(backend().runFrame());
+    EXPECT_EQ(heard, (std::vector<std::string>{"right click at 150"}));
+    pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+    pushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+    ASSERT_TRUE(backend().runFrame());
+    EXPECT_EQ(heard, (std::vector<std::string>{"right click at 150", "touch at 150"}));
+}
+
 }  // namespace

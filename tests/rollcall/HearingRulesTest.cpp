@@ -86,8 +86,9 @@ TEST_F(HearingTextTest, TheTextChangesNextAtTheNextSecondMinuteOrHourItShows) {
     }
 }
 
-TEST_F(HearingTextTest, TheNotHeardCountReadsAsInTheTable) {
-    EXPECT_EQ(HearingRules::NotHeardText(3), "3 not heard");
+TEST_F(HearingTextTest, TheNotHeardCountNamesTheTagsOneOrMore) {
+    EXPECT_EQ(HearingRules::NotHeardText(1), "1 tag not heard");
+    EXPECT_EQ(HearingRules::NotHeardText(3), "3 tags not heard");
 }
 
 struct MemberCase {

@@ -2,6 +2,7 @@
 // its items, inside and outside the visible area of the list.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,61 @@ TEST_F(ScrollMenuTest, ADragFromAnItemScrollsTheListAndFiresNothing) {
     EXPECT_NEAR(m_pView->contentOffset().y, top.y + 200, 0.01);
     EXPECT_EQ(m_nFired, 0);
     EXPECT_FALSE(m_pItem->isSelected()) << "the cancelled touch leaves the item unpressed";
+}
+
+TEST_F(ScrollMenuTest, AFingerRestingOnAnItemOrARightClickPressesItLongInsteadOfTappingIt) {
+    std::vector<MenuItem*> vecLong;
+    m_pMenu->SetLongPressCallback([&](MenuItem* pItem) { vecLong.push_back(pItem); });
+    struct Case {
+        const char* pszWhat;
+        std::function<void()> touch;
+        size_t nLong;
+        int nFired;
+    };
+    const Vec2 inside(320, 500);
+    // Pressed, moved by this much, held as long as a long press, and lifted.
+    const auto holdMoved = [&](Vec2 moved) {
+        Backend().touchDown(inside);
+        Backend().touchMove(inside + moved);
+        m_world.Seconds(ScrollMenu::kLongPressSeconds);
+        Backend().touchUp(inside + moved);
+    };
+    const Case kCases[] = {
+        {"a tap", [&] { m_world.Tap(inside.x, inside.y); }, 0, 1},
+        {"held a little less", [&] { Backend().longPress(inside, ScrollMenu::kLongPressSeconds - 0.1); }, 0, 1},
+        {"held long", [&] { Backend().longPress(inside, ScrollMenu::kLongPressSeconds); }, 1, 0},
+        {"held long, wandering 20 points", [&] { holdMoved(Vec2(20, 0)); }, 1, 0},
+        {"a drag held as long", [&] { holdMoved(Vec2(0, 40)); }, 0, 0},
+        {"a right click", [&] { Backend().rightClick(inside); }, 1, 0},
+        {"a right click beside the item", [&] { Backend().rightClick(Vec2(60, 500)); }, 0, 0},
+        {"a right click below the visible area", [&] { Backend().rightClick(Vec2(320, 150)); }, 0, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszWhat);
+        vecLong.clear();
+        m_nFired = 0;
+        m_pView->setContentOffset(m_pView->minContainerOffset());
+        c.touch();
+        m_world.Seconds(1);
+        EXPECT_EQ(vecLong.size(), c.nLong);
+        if (!vecLong.empty()) EXPECT_EQ(vecLong[0], m_pItem);
+        EXPECT_EQ(m_nFired, c.nFired);
+        EXPECT_FALSE(m_pItem->isSelected());
+    }
+}
+
+TEST_F(ScrollMenuTest, WithoutALongPressCallbackAHeldFingerStillTapsAndARightClickPassesBy) {
+    Backend().longPress(Vec2(320, 500), 2);
+    EXPECT_EQ(m_nFired, 1);
+    bool bBelow = false;
+    TouchListener* pBelow = TouchListener::create();
+    pBelow->onContextClick = [&](const ContextClick&) { return bBelow = true; };
+    Node* pLayer = Node::create();
+    m_pScene->addChild(pLayer, -1);
+    pLayer->addTouchListener(pBelow);
+    Backend().rightClick(Vec2(320, 500));
+    EXPECT_TRUE(bBelow);
+    EXPECT_EQ(m_nFired, 1);
 }
 
 TEST_F(ScrollMenuTest, MadeWithOneOrManyItemsEachFires) {

@@ -37,12 +37,13 @@ Label* RollCallListCache::Detached(Label* pLabel) {
 }
 
 Label* RollCallListCache::Caption(int nMemberId, const std::string& strName, const std::string& strDesc,
-                                  CaptionMaker make) {
+                                  float fRoom, CaptionMaker make) {
     KeptCaption& caption = m_mapCaptions[nMemberId];
-    if (!caption.refLabel || caption.strName != strName || caption.strDesc != strDesc) {
+    if (!caption.refLabel || caption.strName != strName || caption.strDesc != strDesc || caption.fRoom != fRoom) {
         caption.strName = strName;
         caption.strDesc = strDesc;
-        caption.refLabel = make(strDesc.empty() ? strName : strName + "\n" + strDesc);
+        caption.fRoom = fRoom;
+        caption.refLabel = make(strDesc.empty() ? strName : strName + "\n" + strDesc, fRoom);
     }
     NoteDrawn(caption.nGeneration, m_nDrawnCaptions);
     return caption.refLabel ? Detached(caption.refLabel.get()) : nullptr;

@@ -22,8 +22,9 @@
 
 class RollCallListCache {
 public:
-    // Makes a member's caption label from its text.
-    using CaptionMaker = engine::Label* (*)(const std::string& strText);
+    // Makes a member's caption label from its text, for a cell that shows
+    // fRoom of it below the caption's top.
+    using CaptionMaker = engine::Label* (*)(const std::string& strText, float fRoom);
 
     // A new sprite of the picture (found the way CreateSpriteA finds it);
     // null when the picture cannot be found, which is asked only once.
@@ -39,9 +40,9 @@ public:
         m_nDrawnMemberTexts = 0;
     }
     // The caption of the member for this redraw, detached from the previous
-    // list: the kept label while name and remark are the same, else a new
-    // one made from "name", or "name\nremark" when the remark is not empty.
-    engine::Label* Caption(int nMemberId, const std::string& strName, const std::string& strDesc,
+    // list: the kept label while name, remark and room are the same, else a
+    // new one made from "name", or "name\nremark" when the remark is not empty.
+    engine::Label* Caption(int nMemberId, const std::string& strName, const std::string& strDesc, float fRoom,
                            CaptionMaker make);
     // A label of the list that is not a member's (section titles, counts):
     // the kept label of the slot with its text set, detached from the
@@ -65,6 +66,7 @@ private:
     struct KeptCaption {
         std::string strName;
         std::string strDesc;
+        float fRoom = 0;
         engine::RefPtr<engine::Label> refLabel;
         uint64_t nGeneration = 0;
     };

@@ -43,7 +43,7 @@ bool RollCallScene::init() {
     s_pCurrent = this;
     m_refKeys = KeyListener::create();
     m_refKeys->onKeyReleased = [this](KeyCode key) {
-        if (key == KeyCode::Back) PopScreen();
+        if (key == KeyCode::Back && !CloseMemberCard()) PopScreen();
     };
     addKeyListener(m_refKeys.get());
     NotificationCenter& center = NotificationCenter::instance();
@@ -106,6 +106,7 @@ void RollCallScene::ReflashUpdate(float fDelta) {
     m_pModel->ReflashUpdate(fDelta);
     UpdateCellMarks();
     UpdateMissingBanner();
+    RefreshMemberCard();
 }
 
 // ---------------------------------------------------------------- loading and alerts

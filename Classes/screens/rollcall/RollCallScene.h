@@ -18,6 +18,7 @@
 #include "engine/ui/MenuItemSprite.h"
 #include "engine/ui/ScrollView.h"
 #include "core/LocalizedString.h"
+#include "screens/rollcall/AbsentHeader.h"
 #include "screens/rollcall/RollCallListCache.h"
 #include "rollcall/OnlineSubmissions.h"
 #include "rollcall/RollCallModel.h"
@@ -26,6 +27,7 @@
 #include "widgets/ErrorHandleScene.h"
 #include "widgets/WatchedScrollView.h"
 
+class MemberCardLayer;
 class SettingLevelTimeLayer;
 
 class RollCallScene : public ErrorHandleScene, public RollCallModelOwner {
@@ -46,6 +48,8 @@ public:
     static constexpr int kMissingBannerTag = 14;  // over the list while members warn: who is gone
     static constexpr int kMissingMenuTag = 1;     // on that banner: the names (tagged by member id) and the button
     static constexpr int kMissingAckTag = -2;     // in that menu: the acknowledge button
+    static constexpr int kHeaderCountTag = 22;    // on a section header: its count
+    static constexpr int kMemberCardTag = 15;     // over the list: the member card a long press opens
     // Cells this many row pitches beyond either edge of the list's view have
     // their caption and marks too, so a short drag shows them already made.
     static constexpr int kDressedMarginRows = 2;
@@ -145,6 +149,8 @@ public:
     engine::MenuItemSprite* GetAcknowledgeButton() const { return m_pAckButton; }
     // Scrolls the list the least way that shows the member's cell whole.
     void ScrollToMember(int nId);
+    // The open member card, or null.
+    MemberCardLayer* GetMemberCard() const;
 
 protected:
     friend struct engine::Factory;
@@ -156,10 +162,16 @@ private:
     // The members of one state, in list order, into the cells the layout gave
     // their section.
     void DrawClients(engine::Menu* pMenu, int nState, const char* pszCell, const std::vector<engine::Vec2>& vecCells);
+    // What is drawn below a cell, covering its lower part.
+    enum class CellBelow { NextRow, NextHeader, Nothing };
     void DrawClient(engine::Menu* pMenu, RollCallClientData& client, const char* pszCell, engine::Vec2 centre,
-                    bool bLastRow);
-    float DrawSectionHeader(engine::Menu* pMenu, const char* pszBar, const char* pszTitleKey, int nCount,
-                            int nSlot, float fY);
+                    CellBelow eBelow);
+    // A header bar with its title at the left and its count at the right end
+    // (tag kHeaderCountTag); the bar.
+    engine::Node* DrawSectionHeader(engine::Menu* pMenu, const char* pszBar, const std::string& strTitle,
+                                    const std::string& strCount, int nSlot, float fY, float fCountFont);
+    // What the absent header is to say now.
+    AbsentHeaderFacts AbsentHeaderNow() const;
 
     // ---- the rendered parts of a cell (caption, marks) exist only near the
     // view: a class of thousands would otherwise hold a text picture per member
@@ -167,7 +179,7 @@ private:
         RollCallClientData* pClient;
         engine::MenuItemSprite* pItem;
         float fCentreY;  // in the list menu
-        float fCovered;  // as AddCellMarks takes it
+        float fCovered;  // as AddCellMarks takes it; -infinity when nothing covers it
         engine::Label* pCaption = nullptr;
         bool bDressed = false;
     };
@@ -221,8 +233,13 @@ private:
     void PlaceLastHeard(CellMarks& marks);
     void FitPlate(const CellMarks& marks);
     void UpdateLastHeard(CellMarks& marks, int64_t nNow, bool bClockWentBack);
-    void AddNotHeardCount(engine::Node* pBar, engine::Label* pCount);
-    void SetNotHeardCount(int nCount);
+    // The tag check's phrase at the absent header's right end, the count
+    // left of it while it shows.
+    void AddNotHeardCount(engine::Node* pBar, const AbsentHeaderLook& look);
+    void SetNotHeardCount();
+    void ShowNotHeard(const AbsentHeaderLook& look);
+    // The absent count's size: the bare count's, or the phrase's beside it.
+    static float AbsentCountFont(const AbsentHeaderLook& look);
     // Every 0.5 s, without rebuilding the list: the last-heard texts tick and
     // marks of tags heard at last go.
     void UpdateCellMarks();
@@ -245,6 +262,14 @@ private:
     // The list's view ends under the banners, so they hide none of it.
     void FitListUnderBanners();
     void menuCallbackAcknowledge(engine::Ref* pSender);
+    // ---- the member card (switched in the settings file)
+    // A long press or a right click on a cell: the member's card, in place
+    // of the one open.
+    void OpenMemberCard(int nMemberId);
+    // At every refresh: its last-heard line; closed when the member is gone.
+    void RefreshMemberCard();
+    // The back key closes an open card first.
+    bool CloseMemberCard();
 
     void SubmitWithLocation(const std::string& strLocation);
     void OfferToKeep(const std::string& strFailure);
@@ -282,10 +307,13 @@ private:
     bool m_bSilentScanner = false;
     bool m_bLastHeard = false;
     bool m_bTagCheck = false;  // and in roll-call mode
+    bool m_bAllPresent = false;
+    bool m_bMemberCard = false;
     ScannerWatch m_scannerWatch;
     engine::Node* m_pSilentBanner = nullptr;
     engine::RefPtr<engine::TouchListener> m_refBannerTouches;
     engine::Label* m_pNotHeardLabel = nullptr;
+    engine::Label* m_pAbsentCount = nullptr;
     engine::Node* m_pNotHeardIcon = nullptr;
     std::vector<CellMarks> m_vecMarks;
     int64_t m_nMarksTime = 0;  // the clock at the last update of the marks

@@ -3,8 +3,9 @@
 // while the scanner hears nothing, how long ago each absent member was last
 // heard near, a mark on members whose tag was never heard, counted in the
 // absent header, and a quiet mark on members whose warning waits for
-// confirmation. None of it moves what the screen already places, and the
-// 0.5 s refresh updates it in place instead of rebuilding the list.
+// confirmation. None of it moves what the screen already places (but the
+// absent count, which makes one phrase with the count of tags not heard), and
+// the 0.5 s refresh updates it in place instead of rebuilding the list.
 #include <algorithm>
 
 #include "bridge/ObjCalls.h"
@@ -48,10 +49,12 @@ constexpr float kPlateHeight = 30;
 constexpr float kPlateFoot = 8;     // above the cell frame's lower edge
 constexpr float kPlatePadding = 8;  // either side of the text
 
-// The absent header's number of members never heard, left of the absent count.
+// The absent header's phrase of tags never heard, at the bar's right end.
 constexpr int kNotHeardSlot = 100;  // a text slot of the list cache no section uses
 constexpr float kNotHeardFont = 24;
-constexpr float kNotHeardGap = 24;      // between it and the absent count
+constexpr float kAbsentCountFont = 30;  // the bare count, as every header's
+constexpr float kNotHeardInset = 20;    // from the bar's right end, as the count's
+constexpr float kNotHeardGap = 8;       // between it and the absent count, which ends in a separator
 constexpr float kNotHeardIconGap = 6;   // between its mark and the text
 
 }  // namespace
@@ -62,6 +65,8 @@ void RollCallScene::ReadFeatures() {
     m_bTagCheck = m_bMode && Features::TagCheck();
     m_bMissingBanner = !m_bMode && Features::MissingBanner();
     m_bAcknowledge = Features::Acknowledge();
+    m_bAllPresent = Features::AllPresent();
+    m_bMemberCard = Features::MemberCard();
     if (!m_bBuilt) m_scannerWatch.Start(ObjCalls::GetReportCount());
 }
 
@@ -143,24 +148,21 @@ Label* RollCallScene::AddLastHeard(CellMarks& marks, int64_t nNow) {
 
 // Under the caption where the cell is still seen there. A caption of two
 // lines, or a cell of the section's last row, leaves no room above what is
-// drawn after it; the text then stands on a plate at the foot of the cell.
+// drawn after it; the text then stands at the foot of the cell. Either way it
+// stands on the same plate, so it reads as one mark wherever it is.
 void RollCallScene::PlaceLastHeard(CellMarks& marks) {
     Label* pLabel = marks.pLastHeard;
     const Size cell = marks.pItem->contentSize();
-    if (marks.fBelowCaption - pLabel->contentSize().height >= marks.fCovered) {
-        pLabel->setAnchorPoint(Vec2(0.5f, 1));
-        pLabel->setPosition(cell.width / 2, marks.fBelowCaption);
-        marks.pItem->addChild(pLabel, 0, kLastHeardTag);
-        return;
-    }
+    const bool bUnderCaption = marks.fBelowCaption - kPlateHeight >= marks.fCovered;
+    const float fPlateBottom = bUnderCaption ? marks.fBelowCaption - kPlateHeight : kPlateFoot;
     marks.pPlate = m_cache.NewBox(kPlatePicture, 0, kPlateHeight);
     if (marks.pPlate) {
         marks.pPlate->setAnchorPoint(Vec2(0.5f, 0));
-        marks.pPlate->setPosition(cell.width / 2, kPlateFoot);
+        marks.pPlate->setPosition(cell.width / 2, fPlateBottom);
         marks.pItem->addChild(marks.pPlate, kMarkZOrder, kLastHeardPlateTag);
     }
     pLabel->setAnchorPoint(Vec2(0.5f, 0.5f));
-    pLabel->setPosition(cell.width / 2, kPlateFoot + kPlateHeight / 2);
+    pLabel->setPosition(cell.width / 2, fPlateBottom + kPlateHeight / 2);
     marks.pItem->addChild(pLabel, kMarkZOrder, kLastHeardTag);
     FitPlate(marks);
 }
@@ -171,15 +173,16 @@ void RollCallScene::FitPlate(const CellMarks& marks) {
         Size(marks.pLastHeard->contentSize().width + 2 * kPlatePadding, kPlateHeight));
 }
 
-// The mark and the number make one group of their own on the bar, right of
-// the title and left of the absent count, which keep their places.
-void RollCallScene::AddNotHeardCount(Node* pBar, Label* pCount) {
+// The mark and the phrase make one group of their own at the bar's right
+// end; the absent count stands left of it while it shows, and reads as a
+// phrase too ("3 absent · 1 tag not heard"), not as a second bare number.
+void RollCallScene::AddNotHeardCount(Node* pBar, const AbsentHeaderLook& look) {
     m_pNotHeardLabel = nullptr;
     m_pNotHeardIcon = nullptr;
+    m_pAbsentCount = dynamic_cast<Label*>(pBar->getChildByTag(kHeaderCountTag));
     if (!m_bTagCheck) return;
     Node* pGroup = Node::create();
-    pGroup->setPosition(pCount->position().x - pCount->contentSize().width - kNotHeardGap,
-                        pBar->contentSize().height / 2);
+    pGroup->setPosition(pBar->contentSize().width - kNotHeardInset, pBar->contentSize().height / 2);
     pBar->addChild(pGroup, 0, kNotHeardGroupTag);
     m_pNotHeardLabel = m_cache.Text(kNotHeardSlot, "", kNotHeardFont);
     m_pNotHeardLabel->setAnchorPoint(Vec2(1, 0.5f));
@@ -190,15 +193,34 @@ void RollCallScene::AddNotHeardCount(Node* pBar, Label* pCount) {
         pGroup->addChild(pIcon);
         m_pNotHeardIcon = pIcon;
     }
-    SetNotHeardCount(HearingRules::CountNotHeard(m_pModel->GetClients()));
+    ShowNotHeard(look);
 }
 
-void RollCallScene::SetNotHeardCount(int nCount) {
-    if (!m_pNotHeardLabel) return;
-    m_pNotHeardLabel->setString(HearingRules::NotHeardText(nCount));
+float RollCallScene::AbsentCountFont(const AbsentHeaderLook& look) {
+    return look.strNotHeard.empty() ? kAbsentCountFont : kNotHeardFont;
+}
+
+void RollCallScene::SetNotHeardCount() {
+    if (m_pNotHeardLabel) ShowNotHeard(LookOfAbsentHeader(AbsentHeaderNow()));
+}
+
+void RollCallScene::ShowNotHeard(const AbsentHeaderLook& look) {
+    m_pNotHeardLabel->setString(look.strNotHeard);
     Node* pGroup = m_pNotHeardLabel->parent();
-    if (pGroup) pGroup->setVisible(nCount > 0);
-    if (m_pNotHeardIcon) m_pNotHeardIcon->setPosition(-m_pNotHeardLabel->contentSize().width - kNotHeardIconGap, 0);
+    const bool bShown = !look.strNotHeard.empty();
+    if (pGroup) pGroup->setVisible(bShown);
+    float fGroupWidth = m_pNotHeardLabel->contentSize().width;
+    if (m_pNotHeardIcon) {
+        m_pNotHeardIcon->setPosition(-fGroupWidth - kNotHeardIconGap, 0);
+        fGroupWidth += kNotHeardIconGap + m_pNotHeardIcon->contentSize().width;
+    }
+    if (!m_pAbsentCount || !pGroup) return;
+    m_pAbsentCount->setString(look.strCount);
+    // One phrase in one size: the count takes the phrase's while it shows.
+    m_pAbsentCount->setSystemFontSize(AbsentCountFont(look));
+    const float fRightEnd = pGroup->position().x;
+    m_pAbsentCount->setPosition(bShown ? fRightEnd - fGroupWidth - kNotHeardGap : fRightEnd,
+                                m_pAbsentCount->position().y);
 }
 
 void RollCallScene::UpdateCellMarks() {
@@ -215,7 +237,7 @@ void RollCallScene::UpdateCellMarks() {
         }
         if (m_bLastHeard && HearingRules::ShowsLastHeard(*marks.pClient)) UpdateLastHeard(marks, nNow, bClockWentBack);
     }
-    if (bHeardAtLast) SetNotHeardCount(HearingRules::CountNotHeard(m_pModel->GetClients()));
+    if (bHeardAtLast) SetNotHeardCount();
 }
 
 // A text is made again only when it would read differently: every second in
@@ -249,5 +271,6 @@ void RollCallScene::DropCellMarksOf(MenuItemSprite* pItem) {
 void RollCallScene::DropCellMarks() {
     m_vecMarks.clear();
     m_pNotHeardLabel = nullptr;
+    m_pAbsentCount = nullptr;
     m_pNotHeardIcon = nullptr;
 }

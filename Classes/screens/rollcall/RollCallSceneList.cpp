@@ -1,14 +1,19 @@
 // The member list of the roll-call screen: two sections, absent and present,
 // of cells four to a row, rebuilt whenever the model asks for a redraw.
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "core/LocalizedString.h"
 #include "core/Pictures.h"
 #include "engine/action/Actions.h"
+#include "rollcall/HearingRules.h"
+#include "screens/rollcall/AbsentHeader.h"
 #include "screens/rollcall/RollCallListLayout.h"
 #include "screens/rollcall/RollCallScene.h"
 #include "widgets/MemberGrid.h"
 #include "widgets/ScrollMenu.h"
+#include "widgets/TextCut.h"
 #include "widgets/Widgets.h"
 
 using namespace engine;
@@ -41,12 +46,26 @@ std::string CutToBytes(const std::string& strText, size_t nBytes) {
     return strText.substr(0, nEnd);
 }
 
-Label* MakeCaption(const std::string& strFullText) {
+// The caption as the cell shows it: the font and box its width asks for, and
+// cut with an ellipsis where what is drawn below the cell would cover it.
+Label* MakeCaption(const std::string& strFullText, float fRoom) {
     const std::string strText = CutToBytes(strFullText, kCaptionMaxBytes);
     Label* pLabel = Label::createWithSystemFont(strText, kSystemFont, kCaptionFont, Size(), TextHAlignment::Center);
-    if (pLabel->contentSize().width > kCaptionBox.width)
-        pLabel = Label::createWithSystemFont(strText, kSystemFont, kCaptionSmallFont, kCaptionBox,
+    Size box;
+    if (pLabel->contentSize().width > kCaptionBox.width) {
+        // Measured wrapped without a box, whose height would be the box's.
+        pLabel = Label::createWithSystemFont(strText, kSystemFont, kCaptionSmallFont, Size(kCaptionBox.width, 0),
                                              TextHAlignment::Center);
+        box = kCaptionBox;
+        fRoom = std::min(fRoom, kCaptionBox.height);
+    }
+    if (pLabel->contentSize().height > fRoom) {
+        pLabel->setString(CutToHeight(strText, fRoom, LocalText("list_text_ellipsis"), [pLabel](const std::string& s) {
+            pLabel->setString(s);
+            return pLabel->contentSize().height;
+        }));
+    }
+    if (box.width > 0) pLabel->setDimensions(box);
     pLabel->setColor(Color3B::black());
     pLabel->setAnchorPoint(Vec2(0.5f, 1));
     return pLabel;
@@ -67,17 +86,21 @@ void RollCallScene::UpdateClientData() {
     m_pContainer->removeChildByTag(kListMenuTag);
     ScrollMenu* pMenu = ScrollMenu::create();
     pMenu->setScollViewRect(m_pScrollView->worldBoundingBox());
+    if (m_bMemberCard) pMenu->SetLongPressCallback([this](MenuItem* pItem) { OpenMemberCard(pItem->tag()); });
 
     const int nAbsent = m_pModel->GetOfflineCount(), nPresent = m_pModel->GetOnlineCount();
     const RollCallListLayout layout = LayOutRollCallList(Director::instance().winSize().width,
                                                          static_cast<size_t>(nAbsent), static_cast<size_t>(nPresent));
     m_cache.BeginRedraw();
     StartCellMarks();
-    DrawSectionHeader(pMenu, "ms_named_type_bar01.png", "rollcall_no_attend", nAbsent, kAbsentTitleSlot,
-                      layout.m_fAbsentHeaderY);
+    const AbsentHeaderLook absent = LookOfAbsentHeader(AbsentHeaderNow());
+    Node* pAbsentBar = DrawSectionHeader(pMenu, absent.bAllPresent ? "ms_named_type_bar02.png" : "ms_named_type_bar01.png",
+                                         absent.strTitle, absent.strCount, kAbsentTitleSlot, layout.m_fAbsentHeaderY,
+                                         AbsentCountFont(absent));
+    AddNotHeardCount(pAbsentBar, absent);
     DrawClients(pMenu, ROLLCALL_STATE_ABSENT, "ms_named_edge01.png", layout.m_vecAbsent);
-    DrawSectionHeader(pMenu, "ms_named_type_bar02.png", "rollcall_attend", nPresent, kPresentTitleSlot,
-                      layout.m_fPresentHeaderY);
+    DrawSectionHeader(pMenu, "ms_named_type_bar02.png", LocalText("rollcall_attend"), std::to_string(nPresent),
+                      kPresentTitleSlot, layout.m_fPresentHeaderY, kHeaderFont);
     DrawClients(pMenu, ROLLCALL_STATE_PRESENT, "ms_named_edge02.png", layout.m_vecPresent);
     m_pModel->UpdateWarningSound();
     // Put on the stage once it is whole: one walk over the new list instead
@@ -111,8 +134,8 @@ void RollCallScene::ScrollDownFromTop(float fScrolled) {
     m_pScrollView->setContentOffset(m_pScrollView->clampedOffset(Vec2(0, fTop + fScrolled)));
 }
 
-float RollCallScene::DrawSectionHeader(Menu* pMenu, const char* pszBar, const char* pszTitleKey, int nCount,
-                                       int nSlot, float fY) {
+Node* RollCallScene::DrawSectionHeader(Menu* pMenu, const char* pszBar, const std::string& strTitle,
+                                      const std::string& strCount, int nSlot, float fY, float fCountFont) {
     const float fWidth = Director::instance().winSize().width * kHeaderWidthShare;
     Node* pBar = m_cache.NewBox(pszBar, fWidth, kRollCallHeaderHeight);
     if (!pBar) {
@@ -122,30 +145,46 @@ float RollCallScene::DrawSectionHeader(Menu* pMenu, const char* pszBar, const ch
     pBar->setAnchorPoint(Vec2(0, 0.5f));
     pBar->setPosition(kHeaderX, fY);
     pMenu->addChild(pBar);
-    Label* pTitle = m_cache.Text(nSlot, LocalText(pszTitleKey), kHeaderFont);
+    Label* pTitle = m_cache.Text(nSlot, strTitle, kHeaderFont);
     pTitle->setAnchorPoint(Vec2(0, 0.5f));
     pTitle->setPosition(kHeaderTitleX, kRollCallHeaderHeight / 2);
     pBar->addChild(pTitle);
-    Label* pCount = m_cache.Text(nSlot + 1, std::to_string(nCount), kHeaderFont);
+    Label* pCount = m_cache.Text(nSlot + 1, strCount, fCountFont);
     pCount->setAnchorPoint(Vec2(1, 0.5f));
     pCount->setPosition(fWidth - kHeaderCountInset, kRollCallHeaderHeight / 2);
-    pBar->addChild(pCount);
-    if (nSlot == kAbsentTitleSlot) AddNotHeardCount(pBar, pCount);
-    return fY;
+    pBar->addChild(pCount, 0, kHeaderCountTag);
+    return pBar;
+}
+
+AbsentHeaderFacts RollCallScene::AbsentHeaderNow() const {
+    AbsentHeaderFacts facts;
+    facts.bRollCallMode = m_bMode;
+    facts.bAllPresentSwitch = m_bAllPresent;
+    facts.bTagCheck = m_bTagCheck;
+    // One walk over the class for every count: a class may be thousands.
+    for (const auto& pClient : m_pModel->GetClients()) {
+        facts.nAbsent += pClient->m_nState == ROLLCALL_STATE_ABSENT;
+        facts.nPresent += pClient->m_nState == ROLLCALL_STATE_PRESENT;
+        facts.nNotHeard += m_bTagCheck && HearingRules::IsNotHeard(*pClient);
+    }
+    facts.nCounted = m_pModel->GetClientCount();
+    return facts;
 }
 
 void RollCallScene::DrawClients(Menu* pMenu, int nState, const char* pszCell, const std::vector<Vec2>& vecCells) {
     const size_t nLastRowStart = vecCells.empty() ? 0 : (vecCells.size() - 1) / membergrid::kColumns * membergrid::kColumns;
+    // The present section comes last: nothing is drawn below its last row.
+    const CellBelow eBelowLastRow = nState == ROLLCALL_STATE_ABSENT ? CellBelow::NextHeader : CellBelow::Nothing;
     size_t nDrawn = 0;
     for (const auto& pClient : m_pModel->GetClients()) {
         if (pClient->m_nState != nState || nDrawn >= vecCells.size()) continue;
-        DrawClient(pMenu, *pClient, pszCell, vecCells[nDrawn], nDrawn >= nLastRowStart);
+        DrawClient(pMenu, *pClient, pszCell, vecCells[nDrawn], nDrawn >= nLastRowStart ? eBelowLastRow : CellBelow::NextRow);
         ++nDrawn;
     }
 }
 
 void RollCallScene::DrawClient(Menu* pMenu, RollCallClientData& client, const char* pszCell, Vec2 centre,
-                               bool bLastRow) {
+                               CellBelow eBelow) {
     Node* pCell = m_cache.NewSprite(pszCell);
     if (!pCell) {
         pCell = Node::create();
@@ -180,10 +219,13 @@ void RollCallScene::DrawClient(Menu* pMenu, RollCallClientData& client, const ch
         }
     }
     // What lies below the cell covers its lower part: the next row's cells,
-    // or after the last row the next section's header.
+    // or after the absent section's last row the present header.
     const float fNextHeaderTop = centre.y - (membergrid::kRowPitch - membergrid::kFirstRowDrop) -
                                  kRollCallHeaderBelowCells + kRollCallHeaderHeight / 2;
-    const float fCovered = bLastRow ? fNextHeaderTop : centre.y - membergrid::kRowPitch + cell.height / 2;
+    const float fNextRowTop = centre.y - membergrid::kRowPitch + cell.height / 2;
+    const float fCovered = eBelow == CellBelow::NextRow      ? fNextRowTop
+                           : eBelow == CellBelow::NextHeader ? fNextHeaderTop
+                                                             : -std::numeric_limits<float>::infinity();
     m_vecCells.push_back(ListCell{&client, pItem, centre.y, fCovered - (centre.y - cell.height / 2)});
 }
 
@@ -211,9 +253,11 @@ bool RollCallScene::IsNearView(const ListCell& cell) const {
 void RollCallScene::DressCell(ListCell& cell) {
     RollCallClientData& client = *cell.pClient;
     const Size size = cell.pItem->contentSize();
-    cell.pCaption = m_cache.Caption(client.m_nId, client.m_strName, client.m_strDesc, MakeCaption);
+    const float fCaptionTop = size.height / 2 - kCaptionBelowCentre;
+    cell.pCaption = m_cache.Caption(client.m_nId, client.m_strName, client.m_strDesc, fCaptionTop - cell.fCovered,
+                                    MakeCaption);
     if (cell.pCaption) {
-        cell.pCaption->setPosition(size.width / 2, size.height / 2 - kCaptionBelowCentre);
+        cell.pCaption->setPosition(size.width / 2, fCaptionTop);
         cell.pItem->addChild(cell.pCaption);
     }
     AddCellMarks(cell.pItem, client, cell.pCaption, cell.fCovered);

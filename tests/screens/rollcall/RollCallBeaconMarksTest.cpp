@@ -2,8 +2,9 @@
 // absent, each switched on and off in the settings file: the banner while the
 // scanner hears nothing, how long ago absent members were last heard near,
 // and the marks of tags never heard. Switched off, none of it is there; on,
-// nothing the screen already places moves, and the 0.5 s refresh updates it
-// without rebuilding the list.
+// nothing the screen already places moves (the absent count keeps its height,
+// beside the tag check's phrase it reads as part of it), and the 0.5 s
+// refresh updates it without rebuilding the list.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,18 +14,14 @@
 #include <vector>
 
 #include "bridge/ObjCalls.h"
-#include "core/JsonUtil.h"
 #include "rollcall/HearingRules.h"
 #include "screens/rollcall/RollCallUiSupport.h"
 #include "screens/rollcall/ScreenParts.h"
-#include "support/TestFiles.h"
 
 using namespace engine;
 
 namespace rollui {
 namespace {
-
-const char* OnOff(bool bOn) { return bOn ? "on" : "off"; }
 
 class RollCallBeaconMarksTest : public RollCallUiTest {
 protected:
@@ -196,7 +193,7 @@ TEST_F(RollCallBeaconMarksTest, AMemberSetAbsentByHandAndHeardNearLaterGetsTheTe
     EXPECT_EQ(LastHeard(pScreen, 101)->string(), Ago(Clock::nowSeconds() - nHeard));
 }
 
-TEST_F(RollCallBeaconMarksTest, WhereTheCaptionLeavesNoRoomTheTextStandsOnAPlateAtTheFootOfTheCell) {
+TEST_F(RollCallBeaconMarksTest, WhereTheCaptionLeavesNoRoomTheTextStandsAtTheFootOfTheCellOnTheSamePlate) {
     SwitchFeatures(true);
     // Two rows of absent members: the first row has room under a one-line
     // caption, the last row is covered by the present header, and a caption
@@ -208,23 +205,27 @@ TEST_F(RollCallBeaconMarksTest, WhereTheCaptionLeavesNoRoomTheTextStandsOnAPlate
     Seconds(17);
     const struct {
         int nId;
-        bool bPlate;
+        bool bAtFoot;
     } kCases[] = {{101, false}, {102, true}, {103, false}, {105, true}};
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.nId);
         MenuItemSprite* pCell = Cell(pScreen, c.nId);
-        ASSERT_NE(LastHeard(pScreen, c.nId), nullptr);
+        Label* pText = LastHeard(pScreen, c.nId);
+        ASSERT_NE(pText, nullptr);
         Node* pPlate = pCell->getChildByTag(RollCallScene::kLastHeardPlateTag);
-        EXPECT_EQ(pPlate != nullptr, c.bPlate);
-        if (!pPlate) {
-            const Label* pCaption = Caption(pCell);
-            EXPECT_EQ(LastHeard(pScreen, c.nId)->position(),
-                      Vec2(pCaption->position().x, pCaption->position().y - pCaption->contentSize().height))
-                << "under the caption";
+        ASSERT_NE(pPlate, nullptr) << "one look wherever it stands";
+        EXPECT_GT(pPlate->contentSize().width, pText->contentSize().width);
+        EXPECT_EQ(pText->position().y, pPlate->position().y + pPlate->contentSize().height / 2) << "on the plate";
+        EXPECT_EQ(pText->color(), LastHeard(pScreen, 101)->color());
+        EXPECT_EQ(pText->systemFontSize(), LastHeard(pScreen, 101)->systemFontSize());
+        if (c.bAtFoot) {
+            EXPECT_EQ(pPlate->position().y, 8) << "at the foot, inside the cell";
             continue;
         }
-        EXPECT_GT(pPlate->position().y, 0) << "inside the cell";
-        EXPECT_GT(pPlate->contentSize().width, LastHeard(pScreen, c.nId)->contentSize().width);
+        const Label* pCaption = Caption(pCell);
+        EXPECT_EQ(pPlate->position().y + pPlate->contentSize().height,
+                  pCaption->position().y - pCaption->contentSize().height)
+            << "under the caption";
     }
 }
 
@@ -268,39 +269,66 @@ TEST_F(RollCallBeaconMarksTest, InRollCallModeTagsNeverHeardAreMarkedAndCountedI
     }
 }
 
-TEST_F(RollCallBeaconMarksTest, TheNotHeardCountSitsLeftOfTheAbsentCountOnTheHeaderBar) {
+TEST_F(RollCallBeaconMarksTest, TheNotHeardPhraseEndsTheAbsentHeaderAndTheCountSaysWhatItCountsLeftOfIt) {
     RollCallScene* pScreen = OpenFour(true, true);
-    Label* pCount = pScreen->GetNotHeardLabel();
-    ASSERT_NE(pCount, nullptr);
-    Node* pHeader = pCount->parent()->parent();
+    Label* pPhrase = pScreen->GetNotHeardLabel();
+    ASSERT_NE(pPhrase, nullptr);
+    Node* pHeader = pPhrase->parent()->parent();
     const Rect header = pHeader->worldBoundingBox();
-    const Rect text = pCount->worldBoundingBox();
-    Label* pAbsent = nullptr;
-    for (const auto& refChild : pHeader->children())
-        if (auto* pLabel = dynamic_cast<Label*>(refChild.get()); pLabel && pLabel->string() == "4") pAbsent = pLabel;
-    ASSERT_NE(pAbsent, nullptr);
-    EXPECT_LE(text.origin.x + text.size.width, pAbsent->worldBoundingBox().origin.x - 20);
-    EXPECT_GT(text.origin.x, header.origin.x + 80 + 60) << "clear of the section title";
-    EXPECT_NEAR(text.origin.y + text.size.height / 2, header.origin.y + header.size.height / 2, 1);
+    const Rect phrase = pPhrase->worldBoundingBox();
+    auto* pCount = dynamic_cast<Label*>(pHeader->getChildByTag(RollCallScene::kHeaderCountTag));
+    ASSERT_NE(pCount, nullptr);
+    EXPECT_EQ(pPhrase->string(), HearingRules::NotHeardText(4));
+    EXPECT_EQ(pCount->string(), rollcallui::FormatNumbers(LocalText("rollcall_absent_then"), 4, 0));
+    EXPECT_NEAR(phrase.origin.x + phrase.size.width, header.origin.x + header.size.width - 20, 1)
+        << "at the right end, where the bare count stands";
+    const Rect count = pCount->worldBoundingBox();
+    EXPECT_LT(count.origin.x + count.size.width, phrase.origin.x - 30) << "left of the phrase and its mark";
+    EXPECT_GT(count.origin.x, header.origin.x + 80 + 60) << "clear of the section title";
+    EXPECT_NEAR(phrase.origin.y + phrase.size.height / 2, header.origin.y + header.size.height / 2, 1);
+
+    // Every tag heard, the last from far away long after the student list,
+    // so its member stays absent: the phrase goes and the bare count takes
+    // the right end again.
+    for (int i = 0; i < 4; ++i) {
+        HearNear({1, 2, 3});
+        Seconds(5);
+    }
+    Hear({{BeaconOf(1), 1}, {BeaconOf(2), 1}, {BeaconOf(3), 1}, {BeaconOf(4), -1}});
+    Seconds(0.5);
+    pHeader = pScreen->GetListMenu()->children()[0].get();
+    pCount = dynamic_cast<Label*>(pHeader->getChildByTag(RollCallScene::kHeaderCountTag));
+    ASSERT_NE(pCount, nullptr);
+    EXPECT_FALSE(pHeader->getChildByTag(RollCallScene::kNotHeardGroupTag)->isVisible());
+    EXPECT_EQ(Member(pScreen, 104)->m_nState, rolltest::A);
+    EXPECT_EQ(pCount->string(), "1");
+    EXPECT_NEAR(pCount->worldBoundingBox().origin.x + pCount->worldBoundingBox().size.width,
+                header.origin.x + header.size.width - 20, 1);
 }
 
 // ---------------------------------------------------------------- nothing moves
 
 // Where every node the screen placed without the additions is, in the order
-// they are drawn; the additions' own nodes are left out.
-void CollectPlaces(Node* pNode, std::vector<std::string>& vecPlaces) {
+// they are drawn; the additions' own nodes are left out, and of the absent
+// count only its height on the bar is kept: beside the tag check's phrase it
+// is part of that phrase.
+void CollectPlaces(Node* pNode, std::vector<std::string>& vecPlaces, Node* pAbsentHeader = nullptr) {
     static const int kAdded[] = {RollCallScene::kSilentBannerTag, RollCallScene::kLastHeardTag,
                                  RollCallScene::kNotHeardIconTag, RollCallScene::kLastHeardPlateTag,
                                  RollCallScene::kNotHeardGroupTag};
     for (const auto& refChild : pNode->children()) {
         if (std::find(std::begin(kAdded), std::end(kAdded), refChild->tag()) != std::end(kAdded)) continue;
         const Rect box = refChild->worldBoundingBox();
+        if (pNode == pAbsentHeader && refChild->tag() == RollCallScene::kHeaderCountTag) {
+            vecPlaces.push_back("absent count at " + std::to_string(box.origin.y + box.size.height / 2));
+            continue;
+        }
         std::string strPlace = typeid(*refChild).name() + std::string(" ") + std::to_string(box.origin.x) + "," +
                                std::to_string(box.origin.y) + " " + std::to_string(box.size.width) + "x" +
                                std::to_string(box.size.height) + (refChild->isVisible() ? "" : " hidden");
         if (auto* pLabel = dynamic_cast<Label*>(refChild.get())) strPlace += " " + pLabel->string();
         vecPlaces.push_back(strPlace);
-        CollectPlaces(refChild.get(), vecPlaces);
+        CollectPlaces(refChild.get(), vecPlaces, pAbsentHeader);
     }
 }
 
@@ -341,7 +369,7 @@ TEST_F(RollCallBeaconMarksTest, WithEveryAdditionOnNothingTheScreenPlacesMovesAt
                 EXPECT_NE(LastHeard(pScreen, 106), nullptr);
                 EXPECT_EQ(HasNotHeardMark(pScreen, 110), c.bMode);
             }
-            CollectPlaces(pScreen, vecPlaces[bOn]);
+            CollectPlaces(pScreen, vecPlaces[bOn], pScreen->GetListMenu()->children()[0].get());
             if (bOn) m_pWorld->Png(c.pszName);
         }
         EXPECT_EQ(vecPlaces[1], vecPlaces[0]);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "core/Pictures.h"
 #include "screens/rollcall/RollCallUiSupport.h"
@@ -52,6 +53,13 @@ protected:
         for (const auto& refChild : pHeader->children())
             if (auto* pLabel = dynamic_cast<Label*>(refChild.get())) vecTexts.push_back(pLabel->string());
         return vecTexts;
+    }
+    // The absent header's count: the bare number, or beside the tag check's
+    // phrase (while it shows) the number that says what it counts.
+    static std::string AbsentCount(Node* pHeader, int nAbsent) {
+        Node* pNotHeard = pHeader->getChildByTag(RollCallScene::kNotHeardGroupTag);
+        if (!pNotHeard || !pNotHeard->isVisible()) return std::to_string(nAbsent);
+        return Format2(LocalText("rollcall_absent_then"), nAbsent, 0);
     }
     static bool IsInAbsentSection(RollCallScene* pScreen, int nId) {
         MenuItemSprite* pCell = Cell(pScreen, nId);
@@ -286,7 +294,8 @@ TEST_F(RollCallSceneTest, ThreeOfFivePresentShow3Of5AndTheMarkRecordMessageGets2
     EXPECT_EQ(pScreen->GetCountLabel()->string(), "3/5");
     EXPECT_EQ(Cells(pScreen).size(), 4u) << "the member never placed is not drawn";
     EXPECT_EQ(Cell(pScreen, 105), nullptr);
-    EXPECT_THAT(HeaderTexts(Headers(pScreen)[0]), ElementsAre(LocalText("rollcall_no_attend"), "1"));
+    EXPECT_THAT(HeaderTexts(Headers(pScreen)[0]),
+                ElementsAre(LocalText("rollcall_no_attend"), AbsentCount(Headers(pScreen)[0], 1)));
     EXPECT_THAT(HeaderTexts(Headers(pScreen)[1]), ElementsAre(LocalText("rollcall_attend"), "3"));
 
     Tap(WinSize().width / 2, 45);
@@ -382,7 +391,7 @@ TEST_F(RollCallSceneTest, NineAbsentMembersFillRowsOfFourFourAndOneAndThePresent
     EXPECT_EQ(vecHeaders[0]->anchorPoint(), Vec2(0, 0.5f));
     EXPECT_EQ(vecHeaders[1]->position(), Vec2(20, -40 - 3 * 210 - 30)) << "below the third row";
     EXPECT_EQ(Cell(pScreen, 110)->position(), Vec2(kColumns[0], -700 - 10 - 105));
-    EXPECT_THAT(HeaderTexts(vecHeaders[0]), ElementsAre(LocalText("rollcall_no_attend"), "9"));
+    EXPECT_THAT(HeaderTexts(vecHeaders[0]), ElementsAre(LocalText("rollcall_no_attend"), AbsentCount(vecHeaders[0], 9)));
 
     // The menu hangs from the top of a container as tall as the list, shown from its top.
     ScrollView* pList = pScreen->GetListView();
@@ -394,24 +403,32 @@ TEST_F(RollCallSceneTest, NineAbsentMembersFillRowsOfFourFourAndOneAndThePresent
 }
 
 TEST_F(RollCallSceneTest, CaptionsShowNameAndRemarkAndALongNameIsSetSmallerInItsBox) {
-    CacheMembers({"Ann", "Ben", "Bartholomew-Alexander Montgomery"}, {"", "cap, no peanuts", ""});
+    // A second row below them, so nothing but the next row limits the captions.
+    CacheMembers({"Ann", "Ben", "Bartholomew-Alexander", "Dee", "Eve"}, {"", "cap, no peanuts", ""});
     RollCallScene* pScreen = Open(true);
     struct CaptionCase {
         int nId;
         const char* pszText;
         float fFont;
         Size box;
+        const char* pszShownBeginning;  // null: the whole text shows; else cut with an ellipsis after this
     };
-    const CaptionCase kCases[] = {{101, "Ann", 24, Size()},
-                                  {102, "Ben\ncap, no peanuts", 20, Size(150, 80)},
-                                  {103, "Bartholomew-Alexander Montgomery", 20, Size(150, 80)}};
+    const CaptionCase kCases[] = {{101, "Ann", 24, Size(), nullptr},
+                                  {102, "Ben\ncap, no peanuts", 20, Size(150, 80), "Ben\ncap, no"},
+                                  {103, "Bartholomew-Alexander", 20, Size(150, 80), nullptr}};
     for (const CaptionCase& c : kCases) {
         SCOPED_TRACE(c.nId);
         MenuItemSprite* pCell = Cell(pScreen, c.nId);
         ASSERT_NE(pCell, nullptr);
         Label* pCaption = Caption(pCell);
         ASSERT_NE(pCaption, nullptr);
-        EXPECT_EQ(pCaption->string(), c.pszText);
+        if (!c.pszShownBeginning) {
+            EXPECT_EQ(pCaption->string(), c.pszText);
+        } else {
+            // A third line would run under the next row's frame.
+            EXPECT_THAT(pCaption->string(), ::testing::StartsWith(c.pszShownBeginning));
+            EXPECT_THAT(pCaption->string(), ::testing::EndsWith(LocalText("list_text_ellipsis")));
+        }
         EXPECT_EQ(pCaption->systemFontSize(), c.fFont);
         EXPECT_EQ(pCaption->dimensions(), c.box);
         EXPECT_EQ(pCaption->color(), Color3B::black());
@@ -421,6 +438,62 @@ TEST_F(RollCallSceneTest, CaptionsShowNameAndRemarkAndALongNameIsSetSmallerInIts
             EXPECT_LE(pCaption->contentSize().width, 150);
         }
     }
+}
+
+// The bottom of the text a caption draws, in world points: its box is
+// taller than the text, so the text is measured as the caption wraps it.
+float TextBottom(Label* pCaption) {
+    const Size box = pCaption->dimensions();
+    Label* pProbe = Label::createWithSystemFont(pCaption->string(), kSystemFont, pCaption->systemFontSize(),
+                                                Size(box.width, 0), TextHAlignment::Center);
+    const Vec2 top = pCaption->convertToWorldSpace(Vec2(0, pCaption->contentSize().height));
+    return top.y - pProbe->contentSize().height;
+}
+
+TEST_F(RollCallSceneTest, ARemarkTheNextRowOrAHeaderWouldCoverIsCutWithAnEllipsisWhereItCanStillBeSeen) {
+    // Six absent members: a first row whose captions meet the second row,
+    // and a last row whose captions meet the present header. Below the
+    // present section's last row nothing is drawn: its box is its room.
+    CacheMembers({"陳冠宇", "李佳穎", "Ann", "Ben", "Jason Lin", "Dee", "Grace"},
+                 {"氣喘，隨身攜帶吸入器，請老師留意", "素食 Vegetarian", "", "short", "Peanut allergy, carries an EpiPen",
+                  "", "Wears glasses"});
+    RollCallScene* pScreen = Open(true);
+    BluetoothReady();
+    HearNear({7});
+    Seconds(0.5);
+    ASSERT_EQ(Member(pScreen, 107)->m_nState, rolltest::P);
+    const std::vector<Node*> vecHeaders = Headers(pScreen);
+    const float fPresentHeaderTop = vecHeaders[1]->worldBoundingBox().origin.y + vecHeaders[1]->worldBoundingBox().size.height;
+    const float fSecondRowTop = [&] {
+        const Rect cell = Cell(pScreen, 105)->worldBoundingBox();
+        return cell.origin.y + cell.size.height;
+    }();
+    const struct {
+        int nId;
+        bool bCut;
+        float fCoverTop;
+    } kCases[] = {{101, true, fSecondRowTop}, {102, true, fSecondRowTop}, {103, false, fSecondRowTop},
+                  {104, false, fSecondRowTop}, {105, true, fPresentHeaderTop},
+                  {107, false, -std::numeric_limits<float>::infinity()}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.nId);
+        Label* pCaption = Caption(Cell(pScreen, c.nId));
+        ASSERT_NE(pCaption, nullptr);
+        const RollCallClientData* pMember = Member(pScreen, c.nId);
+        const std::string strWhole = pMember->m_strDesc.empty() ? pMember->m_strName
+                                                                : pMember->m_strName + "\n" + pMember->m_strDesc;
+        EXPECT_GE(TextBottom(pCaption), c.fCoverTop) << "seen whole, above what is drawn below the cell";
+        if (!c.bCut) {
+            EXPECT_EQ(pCaption->string(), strWhole);
+            continue;
+        }
+        const std::string strEllipsis = LocalText("list_text_ellipsis");
+        ASSERT_THAT(pCaption->string(), ::testing::EndsWith(strEllipsis));
+        const std::string strBeginning = pCaption->string().substr(0, pCaption->string().size() - strEllipsis.size());
+        EXPECT_THAT(strWhole, ::testing::StartsWith(strBeginning));
+        EXPECT_THAT(pCaption->string(), ::testing::StartsWith(pMember->m_strName)) << "the name shows whole";
+    }
+    m_pWorld->Png("rollcall_captions_cut");
 }
 
 TEST_F(RollCallSceneTest, AvatarsFollowTheGenderAndFillAnEqualSquare) {

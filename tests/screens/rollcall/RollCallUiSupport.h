@@ -45,6 +45,9 @@ constexpr const char* kUuid = "FDA50693-A4E2-4FB1-AFCF-C6EB07647825";
 
 inline std::string BeaconOf(int nMinor) { return std::string(kUuid) + ":10001:" + std::to_string(nMinor); }
 
+// "on" or "off", for the traces of tests that switch an addition.
+inline const char* OnOff(bool bOn) { return bOn ? "on" : "off"; }
+
 // ---- the warning sound
 
 // The silent player, counting the tracks started by name.
@@ -130,6 +133,13 @@ protected:
     }
     // Warnings at the timeout, as the screen gave them before confirmed warnings.
     static void WarnAtTheTimeout() { SwitchFeatures({"confirmed_warning"}, false); }
+    // One switch on or off, with warnings at the timeout.
+    static void SwitchWarningAtTheTimeout(const char* pszKey, bool bOn) {
+        LoadShippedSettings([=](Json::Value& root) {
+            root["features"][pszKey] = bOn;
+            root["features"]["confirmed_warning"] = false;
+        });
+    }
 
     // ---- the class
 
