@@ -144,7 +144,9 @@ TEST_F(GeneratedTraces, ConfirmedWarningsMeetTheGoalsAtEveryLevel) {
         }
         // Fewer than one an hour in a class of 30: none in the twenty minutes
         // of a dozen tags the long recordings hold.
-        if (nLevel == 30) EXPECT_LT(off.dFalsePerHour, 1.0);
+        if (nLevel == 30) {
+            EXPECT_LT(off.dFalsePerHour, 1.0);
+        }
         EXPECT_EQ(off.nWarned, off.nDepartures);
         EXPECT_LE(off.dDelayMost, nLevel + kDelayMarginGoal + 1e-6) << "at the timeout, level " << nLevel;
         ExpectGoals(vecFigures[1], nLevel, vecJudges[1]);
