@@ -140,7 +140,9 @@ TEST_F(ScrollMenuTest, AFingerRestingOnAnItemOrARightClickPressesItLongInsteadOf
         c.touch();
         m_world.Seconds(1);
         EXPECT_EQ(vecLong.size(), c.nLong);
-        if (!vecLong.empty()) EXPECT_EQ(vecLong[0], m_pItem);
+        if (!vecLong.empty()) {
+            EXPECT_EQ(vecLong[0], m_pItem);
+        }
         EXPECT_EQ(m_nFired, c.nFired);
         EXPECT_FALSE(m_pItem->isSelected());
     }

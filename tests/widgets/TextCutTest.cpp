@@ -46,7 +46,9 @@ TEST(TextCutTest, ATextThatWouldRunPastItsRoomEndsInAnEllipsisWithinIt) {
         SCOPED_TRACE(c.pszText);
         const std::string strShown = CutToHeight(c.pszText, c.fRoom, "…", FiveALine);
         EXPECT_EQ(strShown, c.pszShown);
-        if (strShown != "…") EXPECT_LE(FiveALine(strShown), c.fRoom);
+        if (strShown != "…") {
+            EXPECT_LE(FiveALine(strShown), c.fRoom);
+        }
     }
 }
 
