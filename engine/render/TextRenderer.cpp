@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cctype>
 #include <list>
 #include <map>
@@ -125,6 +126,23 @@ bool isSpace(uint32_t c) { return c == ' ' || c == 0x3000; }
 bool breaksAnywhere(uint32_t c) {
     return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
            (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+// Punctuation that closes what comes before it stays on that line: a line
+// that starts with "，" or "）" reads as broken in Chinese as in English.
+bool mayNotStartLine(uint32_t c) {
+    static constexpr uint32_t kClosing[] = {
+        ',', '.', ';', ':', '!', '?', ')', ']', '}', '%',
+        0x2019, 0x201D, 0x2026, 0x3001, 0x3002, 0x3009, 0x300B, 0x300D, 0x300F, 0x3011, 0x3015, 0x30FB,
+        0xFF01, 0xFF09, 0xFF0C, 0xFF0E, 0xFF1A, 0xFF1B, 0xFF1F, 0xFF3D, 0xFF5D};
+    return std::find(std::begin(kClosing), std::end(kClosing), c) != std::end(kClosing);
+}
+
+// And what opens stays with what it opens.
+bool mayNotEndLine(uint32_t c) {
+    static constexpr uint32_t kOpening[] = {'(', '[', '{', 0x2018, 0x201C, 0x3008, 0x300A, 0x300C,
+                                            0x300E, 0x3010, 0x3014, 0xFF08, 0xFF3B, 0xFF5B};
+    return std::find(std::begin(kOpening), std::end(kOpening), c) != std::end(kOpening);
 }
 
 size_t sequenceLength(unsigned char lead) {
@@ -262,9 +280,10 @@ FontChain fontChainFor(const std::string& primaryFile, int pixelSize) {
 std::vector<Characters> breakablePieces(const Characters& paragraph) {
     std::vector<Characters> pieces;
     for (const Character& c : paragraph) {
-        const bool startsPiece = !isSpace(c.codePoint) && !pieces.empty() &&
-                                 (isSpace(pieces.back().back().codePoint) || breaksAnywhere(c.codePoint) ||
-                                  breaksAnywhere(pieces.back().back().codePoint));
+        const uint32_t previous = pieces.empty() ? 0 : pieces.back().back().codePoint;
+        const bool startsPiece = !isSpace(c.codePoint) && !pieces.empty() && !mayNotStartLine(c.codePoint) &&
+                                 !mayNotEndLine(previous) &&
+                                 (isSpace(previous) || breaksAnywhere(c.codePoint) || breaksAnywhere(previous));
         if (pieces.empty() || startsPiece) pieces.emplace_back();
         pieces.back().push_back(c);
     }

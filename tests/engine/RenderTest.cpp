@@ -219,6 +219,30 @@ TEST_F(RenderTest, LabelGrowsWithTextAndWrapsAtTheGivenWidth) {
     EXPECT_EQ(boxed->contentSize(), Size(100, 30));
 }
 
+// A line that is full before a "，" takes the character before it along to
+// the next line, so no line starts with closing punctuation; an opening one
+// goes down with what it opens.
+TEST_F(RenderTest, WrappedChineseKeepsPunctuationWithTheCharacterItBelongsTo) {
+    const float w2 = Label::createWithSystemFont("一二", "", 24)->contentSize().width;
+    const float w3 = Label::createWithSystemFont("一二三", "", 24)->contentSize().width;
+    const float fLine = Label::createWithSystemFont("一", "", 24)->contentSize().height;
+    struct Case {
+        const char* pszText;
+        bool bThirdOnFirstLine;
+    };
+    const Case kCases[] = {{"一二三四五", true}, {"一二三，四五", false}, {"一二「三四」", false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.pszText);
+        Director::instance().reset();
+        Label* label = Label::createWithSystemFont(c.pszText, "", 24, Size(w3 + 1, 0));
+        label->setAnchorPoint(Vec2(0, 1));
+        label->setPosition(10, 500);
+        show(label);
+        const Rect third(10 + w2 + 2, 500 - fLine + 2, w3 - w2 - 4, fLine - 4);
+        EXPECT_EQ(brightPixelsIn(third) > 0, c.bThirdOnFirstLine);
+    }
+}
+
 TEST_F(RenderTest, EmptyLabelIsOneLineHigh) {
     const float lineHeight = Label::createWithSystemFont("Ag", "Arial", 30)->contentSize().height;
     Label* empty = Label::createWithSystemFont("", "Arial", 30);
