@@ -181,6 +181,15 @@ bool FlowOutside::UseBeaconScenario(const std::string& strPath) {
     return bDone;
 }
 
+bool FlowOutside::BeaconDeliveriesWaiting() {
+    JNIEnv* pEnv = nullptr;
+    jclass cls = nullptr;
+    jmethodID method = nullptr;
+    if (!FindStatic("beaconDeliveriesWaiting", "()Z", pEnv, cls, method)) return false;
+    const jboolean bWaiting = pEnv->CallStaticBooleanMethod(cls, method);
+    return !JniHelper::ClearException(pEnv) && bWaiting == JNI_TRUE;
+}
+
 std::vector<BeaconDelivery> FlowOutside::TakeBeaconDeliveries() {
     std::vector<BeaconDelivery> vecDeliveries;
     std::string strText;

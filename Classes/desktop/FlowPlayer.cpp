@@ -309,7 +309,7 @@ bool FlowPlayer::Frame() {
     ++m_nFrame;
     if (m_bLaunched) {
         m_world.AdvanceBeaconClock(Clock::now());
-        m_measure.OnDeliveries(m_world.TakeBeaconDeliveries(), m_nFrame);
+        if (m_world.BeaconDeliveriesWaiting()) m_measure.OnDeliveries(m_world.TakeBeaconDeliveries(), m_nFrame);
     }
     WatchScreen();
     return true;
@@ -349,11 +349,22 @@ void FlowPlayer::WatchScreen() {
         std::fflush(stdout);
     }
     const void* pScene = FlowScreen::RollCall();
-    if (pScene != m_pMeasuredScene) {
+    const bool bNewScene = pScene != m_pMeasuredScene;
+    if (bNewScene) {
         m_measure.ForgetScreen();
         m_pMeasuredScene = pScene;
     }
-    if (pScene) m_measure.OnDrawn(FlowScreen::DrawnMembers(), m_nFrame, Clock::now());
+    if (pScene && (bNewScene || PictureMayHaveChanged()))
+        m_measure.OnDrawn(FlowScreen::DrawnMembers(), m_nFrame, Clock::now());
+}
+
+// A frame the window did not draw showed the members the last drawn one did:
+// nothing on the stage changed. Without a window the signal stays raised.
+bool FlowPlayer::PictureMayHaveChanged() {
+    const Director& director = Director::instance();
+    const bool bChanged = director.needsRedraw() || director.redrawCount() != m_nRedrawsSeen;
+    m_nRedrawsSeen = director.redrawCount();
+    return bChanged;
 }
 
 void FlowPlayer::DrawPendingScreen() {
