@@ -184,6 +184,8 @@ bool FlowPlayer::Launch(size_t nStepIndex) {
     m_fLaunchedAt = LaunchedAt();
     if (!m_driver.Launch(m_app)) return Fail("the application launched", "it gave up");
     m_bLaunched = true;
+    // The settings were read at the launch and stay as they are while it runs.
+    m_bBeaconsLive = Configuration::Share()->GetString("platform.beacon_source") == "bluez";
     m_bAwaitingMainMenu = m_fLaunchedAt > 0;
     m_world.UseSteppedBeaconClock(Clock::now());
     return Frame();
@@ -388,9 +390,7 @@ bool FlowPlayer::NetworkBusy() const {
 // Beacons heard through the machine's Bluetooth arrive on the wall clock: a
 // stepped clock that ran ahead of them would time a member out before the
 // first advertisement came.
-bool FlowPlayer::BeaconsLive() const {
-    return m_bLaunched && Configuration::Share()->GetString("platform.beacon_source") == "bluez";
-}
+bool FlowPlayer::BeaconsLive() const { return m_bLaunched && m_bBeaconsLive; }
 
 // ---------------------------------------------------------------- before a launch
 

@@ -88,6 +88,7 @@ private:
     const FlowStep* m_pStep = nullptr;  // the step being played
     std::chrono::steady_clock::time_point m_stepStart;
     bool m_bLaunched = false;
+    bool m_bBeaconsLive = false;  // heard through the machine's Bluetooth (the launch's settings)
     bool m_bFailed = false;
     long m_nFrame = 0;
     int m_nPictures = 0;
