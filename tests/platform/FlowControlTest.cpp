@@ -81,17 +81,22 @@ protected:
         EXPECT_TRUE(testjvm::CallBool(kFlowControl, "advanceBeaconClock", "(D)Z", static_cast<jdouble>(fNow)));
     }
 
+    // The scanner opened on the scenario chosen, replaying on a stepped clock from fStart.
+    void OpenOnSteppedClock(double fStart, const char* pszFile, const char* pszScenario) {
+        testjvm::CallVoid(kFlowControl, "useSteppedBeaconClock", "(D)V", static_cast<jdouble>(fStart));
+        {
+            testjvm::LocalFrame frame;
+            testjvm::CallVoid(kFlowControl, "useBeaconScenario", "(Ljava/lang/String;)V",
+                              testjvm::JStrUtf8(jvm->WriteFile(pszFile, pszScenario)));
+        }
+        jvm->CallVoid(kMain, "callOpenBeacons");
+    }
+
     PlatformJvm* jvm = nullptr;
 };
 
 TEST_F(FlowControl, TheChosenScenarioIsReplayedOnTheSteppedClockAndEachReportKeptWithItsTime) {
-    testjvm::CallVoid(kFlowControl, "useSteppedBeaconClock", "(D)V", static_cast<jdouble>(500.0));
-    {
-        testjvm::LocalFrame frame;
-        testjvm::CallVoid(kFlowControl, "useBeaconScenario", "(Ljava/lang/String;)V",
-                          testjvm::JStrUtf8(jvm->WriteFile("chosen.json", kChosen)));
-    }
-    jvm->CallVoid(kMain, "callOpenBeacons");
+    OpenOnSteppedClock(500.0, "chosen.json", kChosen);
     Advance(500.0);
     Advance(501.5);
     EXPECT_EQ(jvm->Callbacks().size(), 2u);
@@ -106,13 +111,7 @@ TEST_F(FlowControl, TheChosenScenarioIsReplayedOnTheSteppedClockAndEachReportKep
 // A flow advances the clock in every frame; a replay whose next reading is
 // a hundred seconds off must not wake for each of them.
 TEST_F(FlowControl, AReplaySleepsThroughTheStepsBeforeItsNextReading) {
-    testjvm::CallVoid(kFlowControl, "useSteppedBeaconClock", "(D)V", static_cast<jdouble>(0.0));
-    {
-        testjvm::LocalFrame frame;
-        testjvm::CallVoid(kFlowControl, "useBeaconScenario", "(Ljava/lang/String;)V",
-                          testjvm::JStrUtf8(jvm->WriteFile("far-apart.json", kFarApart)));
-    }
-    jvm->CallVoid(kMain, "callOpenBeacons");
+    OpenOnSteppedClock(0.0, "far-apart.json", kFarApart);
     Advance(0.0);
     ASSERT_EQ(jvm->Callbacks().size(), 1u);
     Take();
