@@ -3,7 +3,8 @@
 // new list as after a summary), one refresh, and the two amortised over a
 // second of frames as the screen runs them; the worst single frame, from the
 // bridge's summary through the pump to the model, with the parsing path
-// beside it; and saving a roll call offline with 1, 10 and 100 already
+// beside it; a frame of a roll call that waits, every member heard and
+// nothing changing; and saving a roll call offline with 1, 10 and 100 already
 // waiting, on a real database file.
 
 #include <benchmark/benchmark.h>
@@ -232,6 +233,42 @@ BENCHMARK(BM_WorstFrame)
     ->ArgNames({"members", "entries"})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+// A frame of a roll call that waits: every member heard near once a second
+// with the same strength, so the list never changes; the bridge's summary
+// every 60th frame, the pump and the model in every one. The reports come
+// on other threads, off the clock. The time is per frame, averaged over
+// whole seconds.
+void BM_IdleFrame(benchmark::State& state) {
+    Scratch scratch;
+    if (!scratch.IsUsable()) return state.SkipWithError("no writable scratch store");
+    const int n = static_cast<int>(state.range(0));
+    ObjCalls_Init();
+    {
+        QuietOwner owner;
+        RollCallModel model(&owner, true);
+        LoadClass(model, n);
+        model.CheckBLE(5);
+        std::vector<std::string> vecReports;
+        for (int i = 0; i < n; ++i) vecReports.push_back(ReportOf(i, 0));
+        long nFrame = 0;
+        for (auto _ : state) {
+            if (nFrame % 60 == 0) {
+                state.PauseTiming();
+                for (const std::string& strReport : vecReports) ObjCalls::BeaconReport(strReport.c_str());
+                state.ResumeTiming();
+            }
+            engine::Clock::setManual(kNow + static_cast<double>(nFrame) / 60);
+            CCObjCalls::EventUpdate(1.0f / 60);
+            ++nFrame;
+        }
+        state.counters["present"] = model.GetOnlineCount();
+    }
+    CCObjCalls::Destroy();
+    ObjCalls::ResetAll();
+    engine::NotificationCenter::instance().reset();
+}
+BENCHMARK(BM_IdleFrame)->Arg(40)->Arg(1000)->Iterations(6000)->Unit(benchmark::kMicrosecond);
 
 // Saving one more roll call of a 40-member class with `waiting` already in
 // the store: the records and the index in one transaction. "rewrite_all:1"

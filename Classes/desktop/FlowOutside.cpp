@@ -54,6 +54,15 @@ bool FindStatic(const char* pszName, const char* pszSignature, JNIEnv*& pEnv, jc
     return true;
 }
 
+// For the methods the player calls every frame: the lookup's key is not even
+// made again once the method is known.
+bool FindStaticOnce(const char* pszName, const char* pszSignature, JNIEnv*& pEnv, jclass& cls, jmethodID& cached) {
+    if (!cached) return FindStatic(pszName, pszSignature, pEnv, cls, cached);
+    pEnv = JniHelper::GetEnv();
+    cls = pEnv ? FlowControlClass(pEnv) : nullptr;
+    return cls != nullptr;
+}
+
 template <typename... Args>
 bool CallVoid(const char* pszName, const char* pszSignature, Args... args) {
     JNIEnv* pEnv = nullptr;
@@ -165,8 +174,9 @@ bool FlowOutside::UseSteppedBeaconClock(double fNow) {
 void FlowOutside::AdvanceBeaconClock(double fNow) {
     JNIEnv* pEnv = nullptr;
     jclass cls = nullptr;
-    jmethodID method = nullptr;
-    if (!FindStatic("advanceBeaconClock", "(D)Z", pEnv, cls, method)) return;
+    static jmethodID s_method = nullptr;
+    if (!FindStaticOnce("advanceBeaconClock", "(D)Z", pEnv, cls, s_method)) return;
+    const jmethodID method = s_method;
     pEnv->CallStaticBooleanMethod(cls, method, static_cast<jdouble>(fNow));
     JniHelper::ClearException(pEnv);
 }
@@ -179,6 +189,16 @@ bool FlowOutside::UseBeaconScenario(const std::string& strPath) {
     const bool bDone = CallVoid("useBeaconScenario", "(Ljava/lang/String;)V", path);
     pEnv->DeleteLocalRef(path);
     return bDone;
+}
+
+bool FlowOutside::BeaconDeliveriesWaiting() {
+    JNIEnv* pEnv = nullptr;
+    jclass cls = nullptr;
+    static jmethodID s_method = nullptr;
+    if (!FindStaticOnce("beaconDeliveriesWaiting", "()Z", pEnv, cls, s_method)) return false;
+    const jmethodID method = s_method;
+    const jboolean bWaiting = pEnv->CallStaticBooleanMethod(cls, method);
+    return !JniHelper::ClearException(pEnv) && bWaiting == JNI_TRUE;
 }
 
 std::vector<BeaconDelivery> FlowOutside::TakeBeaconDeliveries() {

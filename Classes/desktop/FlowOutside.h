@@ -23,6 +23,8 @@ public:
     static bool UseBeaconScenario(const std::string& strPath);
     // Every report the platform layer handed to the native side since the last call.
     static std::vector<BeaconDelivery> TakeBeaconDeliveries();
+    // Whether there is any to take; a far cheaper question than taking none.
+    static bool BeaconDeliveriesWaiting();
     // The device goes offline (the platform reports no network and the stand-in
     // refuses every connection before reading it) or online again.
     static bool SetDeviceOnline(bool bOnline, std::string& strError);

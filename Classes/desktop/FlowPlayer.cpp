@@ -184,6 +184,8 @@ bool FlowPlayer::Launch(size_t nStepIndex) {
     m_fLaunchedAt = LaunchedAt();
     if (!m_driver.Launch(m_app)) return Fail("the application launched", "it gave up");
     m_bLaunched = true;
+    // The settings were read at the launch and stay as they are while it runs.
+    m_bBeaconsLive = Configuration::Share()->GetString("platform.beacon_source") == "bluez";
     m_bAwaitingMainMenu = m_fLaunchedAt > 0;
     m_world.UseSteppedBeaconClock(Clock::now());
     return Frame();
@@ -309,7 +311,7 @@ bool FlowPlayer::Frame() {
     ++m_nFrame;
     if (m_bLaunched) {
         m_world.AdvanceBeaconClock(Clock::now());
-        m_measure.OnDeliveries(m_world.TakeBeaconDeliveries(), m_nFrame);
+        if (m_world.BeaconDeliveriesWaiting()) m_measure.OnDeliveries(m_world.TakeBeaconDeliveries(), m_nFrame);
     }
     WatchScreen();
     return true;
@@ -349,11 +351,22 @@ void FlowPlayer::WatchScreen() {
         std::fflush(stdout);
     }
     const void* pScene = FlowScreen::RollCall();
-    if (pScene != m_pMeasuredScene) {
+    const bool bNewScene = pScene != m_pMeasuredScene;
+    if (bNewScene) {
         m_measure.ForgetScreen();
         m_pMeasuredScene = pScene;
     }
-    if (pScene) m_measure.OnDrawn(FlowScreen::DrawnMembers(), m_nFrame, Clock::now());
+    if (pScene && (bNewScene || PictureMayHaveChanged()))
+        m_measure.OnDrawn(FlowScreen::DrawnMembers(), m_nFrame, Clock::now());
+}
+
+// A frame the window did not draw showed the members the last drawn one did:
+// nothing on the stage changed. Without a window the signal stays raised.
+bool FlowPlayer::PictureMayHaveChanged() {
+    const Director& director = Director::instance();
+    const bool bChanged = director.needsRedraw() || director.redrawCount() != m_nRedrawsSeen;
+    m_nRedrawsSeen = director.redrawCount();
+    return bChanged;
 }
 
 void FlowPlayer::DrawPendingScreen() {
@@ -377,9 +390,7 @@ bool FlowPlayer::NetworkBusy() const {
 // Beacons heard through the machine's Bluetooth arrive on the wall clock: a
 // stepped clock that ran ahead of them would time a member out before the
 // first advertisement came.
-bool FlowPlayer::BeaconsLive() const {
-    return m_bLaunched && Configuration::Share()->GetString("platform.beacon_source") == "bluez";
-}
+bool FlowPlayer::BeaconsLive() const { return m_bLaunched && m_bBeaconsLive; }
 
 // ---------------------------------------------------------------- before a launch
 

@@ -60,6 +60,7 @@ private:
     bool WaitUntil(const std::function<bool()>& holds, double fSeconds);
     bool WallLimitPassed() const;
     void WatchScreen();
+    bool PictureMayHaveChanged();
     void DrawPendingScreen();
     bool NetworkBusy() const;
     bool BeaconsLive() const;
@@ -87,6 +88,7 @@ private:
     const FlowStep* m_pStep = nullptr;  // the step being played
     std::chrono::steady_clock::time_point m_stepStart;
     bool m_bLaunched = false;
+    bool m_bBeaconsLive = false;  // heard through the machine's Bluetooth (the launch's settings)
     bool m_bFailed = false;
     long m_nFrame = 0;
     int m_nPictures = 0;
@@ -95,6 +97,7 @@ private:
     std::string m_strPendingScreen;   // drawn once it has been on the stage a moment
     double m_fPendingScreenAt = 0;
     const void* m_pMeasuredScene = nullptr;  // the roll-call screen whose members are measured
+    uint64_t m_nRedrawsSeen = 0;             // the director's redraw count at the last look at its members
     bool m_bAwaitingMainMenu = false;
     double m_fLaunchedAt = 0;         // QORTRAVEL_LAUNCHED_AT, wall seconds
     FlowMeasure m_measure;

@@ -16,6 +16,8 @@ public:
     virtual bool UseSteppedBeaconClock(double fNow) = 0;
     virtual void AdvanceBeaconClock(double fNow) = 0;
     virtual bool UseBeaconScenario(const std::string& strPath) = 0;
+    // Whether TakeBeaconDeliveries would give anything: asked every frame.
+    virtual bool BeaconDeliveriesWaiting() = 0;
     virtual std::vector<BeaconDelivery> TakeBeaconDeliveries() = 0;
     virtual bool SetDeviceOnline(bool bOnline, std::string& strError) = 0;
     virtual bool QueueServerFaults(const std::string& strJson, std::string& strError) = 0;
@@ -28,6 +30,7 @@ public:
     bool UseSteppedBeaconClock(double fNow) override { return FlowOutside::UseSteppedBeaconClock(fNow); }
     void AdvanceBeaconClock(double fNow) override { FlowOutside::AdvanceBeaconClock(fNow); }
     bool UseBeaconScenario(const std::string& strPath) override { return FlowOutside::UseBeaconScenario(strPath); }
+    bool BeaconDeliveriesWaiting() override { return FlowOutside::BeaconDeliveriesWaiting(); }
     std::vector<BeaconDelivery> TakeBeaconDeliveries() override { return FlowOutside::TakeBeaconDeliveries(); }
     bool SetDeviceOnline(bool bOnline, std::string& strError) override {
         return FlowOutside::SetDeviceOnline(bOnline, strError);

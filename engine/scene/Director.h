@@ -3,6 +3,7 @@
 // input and drawing. Scene changes asked for during a frame take effect before
 // the frame is drawn, never in the middle of a callback.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -80,7 +81,13 @@ public:
     void setNeedsRedraw() { RedrawSignal::raise(); }
     bool needsRedraw() const { return RedrawSignal::isRaised(); }
     // The picture that is about to be drawn is the one on the stage now.
-    void beginRedraw() { RedrawSignal::lower(); }
+    void beginRedraw() {
+        RedrawSignal::lower();
+        ++m_redraws;
+    }
+    // How many pictures the window has begun: what watches the stage looks
+    // again only when this moved or the signal is still raised.
+    uint64_t redrawCount() const { return m_redraws; }
 
     Scheduler& scheduler() { return m_scheduler; }
     // What the backends run in each frame's idle time, drawn or not. Its
@@ -105,6 +112,7 @@ private:
     Color4B m_clearColor{0, 0, 0, 255};
     bool m_displayStats = false;
     bool m_animating = true;
+    uint64_t m_redraws = 0;
     bool m_ended = false;
     unsigned long m_frames = 0;
 

@@ -24,7 +24,8 @@ public:
     bool UseSteppedBeaconClock(double) override { return ++nSteppedClocks, true; }
     void AdvanceBeaconClock(double) override { ++nAdvances; }
     bool UseBeaconScenario(const std::string&) override { return true; }
-    std::vector<BeaconDelivery> TakeBeaconDeliveries() override { return {}; }
+    bool BeaconDeliveriesWaiting() override { return bDeliveriesWaiting; }
+    std::vector<BeaconDelivery> TakeBeaconDeliveries() override { return ++nTakes, std::vector<BeaconDelivery>(); }
     bool SetDeviceOnline(bool, std::string&) override { return true; }
     bool QueueServerFaults(const std::string&, std::string&) override { return true; }
     bool ReadServerData(Json::Value&, std::string&) override { return false; }
@@ -32,6 +33,8 @@ public:
 
     int nSteppedClocks = 0;
     long nAdvances = 0;
+    bool bDeliveriesWaiting = false;
+    long nTakes = 0;
     int nResumeLine = 0;
 };
 
@@ -86,6 +89,20 @@ TEST_F(FlowPlayerTest, ATapReachesTheScreenAndEveryFrameMovesTheBeaconClock) {
         << m_strStderr;
     EXPECT_EQ(m_world.nSteppedClocks, 1);
     EXPECT_GT(m_world.nAdvances, 0);
+}
+
+// Taking none costs the platform layer a text and the player its parsing, in
+// every frame of a screen that waits.
+TEST_F(FlowPlayerTest, NoReportIsTakenWhileNoneWaits) {
+    EXPECT_EQ(Play("launch\nwait 0.5\n"), FlowPlayer::kHeld) << m_strStderr;
+    EXPECT_GT(m_world.nAdvances, 0);
+    EXPECT_EQ(m_world.nTakes, 0);
+}
+
+TEST_F(FlowPlayerTest, ReportsThatWaitAreTakenInTheirFrame) {
+    m_world.bDeliveriesWaiting = true;
+    EXPECT_EQ(Play("launch\nwait 0.5\n"), FlowPlayer::kHeld) << m_strStderr;
+    EXPECT_EQ(m_world.nTakes, m_world.nAdvances);
 }
 
 TEST_F(FlowPlayerTest, AnExpectationThatNeverHoldsFailsAtItsLimitWithWhatWasFound) {

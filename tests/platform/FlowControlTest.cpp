@@ -11,7 +11,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
+#include <fstream>
 #include <string>
+#include <thread>
 
 using namespace std::chrono_literals;
 using platformtest::kMain;
@@ -26,6 +30,30 @@ constexpr const char* kChosen = R"({"reports": [
   {"t": 1, "uuid": "u:1:2", "rssi": -70, "dist": 2},
   {"t": 3, "uuid": "u:1:3", "rssi": -65, "dist": 0}]})";
 constexpr const char* kSettingsScenario = R"([{"t": 0, "uuid": "other:9:9", "rssi": -60, "dist": 1}])";
+
+constexpr const char* kFarApart = R"({"reports": [
+  {"t": 0, "uuid": "u:1:1", "rssi": -60, "dist": 1},
+  {"t": 100, "uuid": "u:1:2", "rssi": -70, "dist": 2}]})";
+
+// How often the replay threads of this process have gone to sleep and been
+// woken since they started (the kernel's count of voluntary switches); the
+// thread's name is cut to the 15 characters the kernel keeps.
+long ReplayThreadWakeups() {
+    long nWakeups = 0;
+    DIR* pTasks = ::opendir("/proc/self/task");
+    if (!pTasks) return -1;
+    while (const dirent* pEntry = ::readdir(pTasks)) {
+        const std::string strTask = std::string("/proc/self/task/") + pEntry->d_name;
+        std::string strName;
+        std::getline(std::ifstream(strTask + "/comm"), strName);
+        if (strName != std::string("qortravel-beacons").substr(0, 15)) continue;
+        std::ifstream status(strTask + "/status");
+        for (std::string strLine; std::getline(status, strLine);)
+            if (strLine.rfind("voluntary_ctxt_switches:", 0) == 0) nWakeups += std::stol(strLine.substr(24));
+    }
+    ::closedir(pTasks);
+    return nWakeups;
+}
 
 class FlowControl : public ::testing::Test {
 protected:
@@ -53,17 +81,22 @@ protected:
         EXPECT_TRUE(testjvm::CallBool(kFlowControl, "advanceBeaconClock", "(D)Z", static_cast<jdouble>(fNow)));
     }
 
+    // The scanner opened on the scenario chosen, replaying on a stepped clock from fStart.
+    void OpenOnSteppedClock(double fStart, const char* pszFile, const char* pszScenario) {
+        testjvm::CallVoid(kFlowControl, "useSteppedBeaconClock", "(D)V", static_cast<jdouble>(fStart));
+        {
+            testjvm::LocalFrame frame;
+            testjvm::CallVoid(kFlowControl, "useBeaconScenario", "(Ljava/lang/String;)V",
+                              testjvm::JStrUtf8(jvm->WriteFile(pszFile, pszScenario)));
+        }
+        jvm->CallVoid(kMain, "callOpenBeacons");
+    }
+
     PlatformJvm* jvm = nullptr;
 };
 
 TEST_F(FlowControl, TheChosenScenarioIsReplayedOnTheSteppedClockAndEachReportKeptWithItsTime) {
-    testjvm::CallVoid(kFlowControl, "useSteppedBeaconClock", "(D)V", static_cast<jdouble>(500.0));
-    {
-        testjvm::LocalFrame frame;
-        testjvm::CallVoid(kFlowControl, "useBeaconScenario", "(Ljava/lang/String;)V",
-                          testjvm::JStrUtf8(jvm->WriteFile("chosen.json", kChosen)));
-    }
-    jvm->CallVoid(kMain, "callOpenBeacons");
+    OpenOnSteppedClock(500.0, "chosen.json", kChosen);
     Advance(500.0);
     Advance(501.5);
     EXPECT_EQ(jvm->Callbacks().size(), 2u);
@@ -73,6 +106,28 @@ TEST_F(FlowControl, TheChosenScenarioIsReplayedOnTheSteppedClockAndEachReportKep
     EXPECT_EQ(Take(), R"([{"t":503.0,"uuid":"u:1:3","dist":0}])");
     ASSERT_EQ(jvm->Callbacks().size(), 3u);
     EXPECT_EQ(jvm->Callbacks().back().name, "bcReturn");
+}
+
+// A flow advances the clock in every frame; a replay whose next reading is
+// a hundred seconds off must not wake for each of them.
+TEST_F(FlowControl, AReplaySleepsThroughTheStepsBeforeItsNextReading) {
+    OpenOnSteppedClock(0.0, "far-apart.json", kFarApart);
+    Advance(0.0);
+    ASSERT_EQ(jvm->Callbacks().size(), 1u);
+    Take();
+    const long nBefore = ReplayThreadWakeups();
+    ASSERT_GE(nBefore, 0);
+    for (int nFrame = 1; nFrame <= 120; ++nFrame) {
+        Advance(nFrame / 60.0);
+        std::this_thread::sleep_for(1ms);  // the pace of frames, not a measurement
+    }
+    EXPECT_LT(ReplayThreadWakeups() - nBefore, 10);
+    EXPECT_FALSE(testjvm::CallBool(kFlowControl, "beaconDeliveriesWaiting", "()Z"));
+    Advance(100.0);
+    EXPECT_EQ(jvm->Callbacks().size(), 2u);
+    EXPECT_TRUE(testjvm::CallBool(kFlowControl, "beaconDeliveriesWaiting", "()Z"));
+    EXPECT_EQ(Take(), R"([{"t":100.0,"uuid":"u:1:2","dist":2}])");
+    EXPECT_FALSE(testjvm::CallBool(kFlowControl, "beaconDeliveriesWaiting", "()Z"));
 }
 
 TEST_F(FlowControl, WithoutAChosenScenarioTheSettingsFileDecides) {

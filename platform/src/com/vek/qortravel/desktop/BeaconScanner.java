@@ -149,6 +149,7 @@ public final class BeaconScanner {
     private final Object lock = new Object();
     private Thread thread;
     private CountDownLatch stop;
+    private ReplayClock threadClock;  // the clock the running replay waits on
 
     /**
      * The clock of the replays opened from now on; null puts the system's back. A test
@@ -190,6 +191,7 @@ public final class BeaconScanner {
             synchronized (lock) {
                 thread = replay;
                 stop = stopSignal;
+                threadClock = replayClock;
             }
             replay.start();
         }
@@ -203,20 +205,25 @@ public final class BeaconScanner {
                 stop.countDown();
                 thread = null;
                 stop = null;
+                threadClock = null;
                 return;
             }
         }
         synchronized (control) {
             Thread running;
             CountDownLatch stopSignal;
+            ReplayClock runningClock;
             synchronized (lock) {
                 running = thread;
                 stopSignal = stop;
+                runningClock = threadClock;
                 thread = null;
                 stop = null;
+                threadClock = null;
             }
             if (running == null) return;
             stopSignal.countDown();
+            runningClock.stopping();
             try {
                 running.join(JOIN_MS);
             } catch (InterruptedException e) {

@@ -90,6 +90,13 @@ public final class FlowControl {
         }
     }
 
+    /** Whether reports wait to be taken: a walk asks this every frame, and takes them only then. */
+    public static boolean beaconDeliveriesWaiting() {
+        synchronized (LOCK) {
+            return !DELIVERIES.isEmpty();
+        }
+    }
+
     /** Every report kept since the last call, oldest first: a JSON array of {"t","uuid","dist"}. */
     public static String takeBeaconDeliveries() {
         JsonArray taken = new JsonArray();

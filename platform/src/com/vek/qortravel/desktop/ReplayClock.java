@@ -25,6 +25,12 @@ public interface ReplayClock {
     /** That replay's thread has ended. */
     default void replayEnded() {}
 
+    /**
+     * A replay's stop signal was counted down: a replay waiting in {@link #awaitTime} must see it
+     * now, not when its time comes.
+     */
+    default void stopping() {}
+
     /** The system's monotonic clock. */
     ReplayClock SYSTEM = new ReplayClock() {
         @Override

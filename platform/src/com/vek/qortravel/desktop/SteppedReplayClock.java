@@ -12,9 +12,6 @@ import java.util.concurrent.CountDownLatch;
  * on the scanner's own thread, as in a run.
  */
 public final class SteppedReplayClock implements ReplayClock {
-    // How often a waiting replay looks at its stop signal; a closing scanner waits at most this long.
-    private static final long STOP_POLL_MS = 5;
-
     private final Object lock = new Object();
     private double time;
     private int replays;  // started and not ended
@@ -35,7 +32,8 @@ public final class SteppedReplayClock implements ReplayClock {
     public void advanceTo(double seconds) throws InterruptedException {
         synchronized (lock) {
             time = Math.max(time, seconds);
-            lock.notifyAll();
+            // A replay sleeps until its next reading is due: the steps in between wake no one.
+            if (caughtUp() < waitingFor.size()) lock.notifyAll();
             while (caughtUp() < replays) lock.wait();
         }
     }
@@ -58,12 +56,19 @@ public final class SteppedReplayClock implements ReplayClock {
             try {
                 while (seconds > time) {
                     if (stop.getCount() == 0) return false;
-                    lock.wait(STOP_POLL_MS);
+                    lock.wait();  // woken when the time comes or the scanner closes (stopping)
                 }
             } finally {
                 waitingFor.remove(Thread.currentThread());
             }
             return stop.getCount() > 0;
+        }
+    }
+
+    @Override
+    public void stopping() {
+        synchronized (lock) {
+            lock.notifyAll();
         }
     }
 
