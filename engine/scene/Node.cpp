@@ -13,9 +13,9 @@ namespace engine {
 
 Node::~Node() {
     Director& director = Director::instance();
-    director.actionManager().forgetTarget(this);
-    director.scheduler().unscheduleAllForTarget(this);
-    director.eventDispatcher().removeListenersForNode(this);
+    if (m_knownToActions) director.actionManager().forgetTarget(this);
+    if (wasScheduled()) director.scheduler().unscheduleAllForTarget(this);
+    if (m_knownToListeners) director.eventDispatcher().removeListenersForNode(this);
     for (auto& child : m_children) child->m_parent = nullptr;
 }
 
@@ -231,8 +231,8 @@ void Node::onExit() {
 }
 
 void Node::cleanup() {
-    stopAllActions();
-    unscheduleAll();
+    if (m_knownToActions) stopAllActions();
+    if (wasScheduled()) unscheduleAll();
     std::vector<RefPtr<Node>> snapshot = m_children;
     for (auto& child : snapshot) child->cleanup();
 }

@@ -17,6 +17,8 @@
 namespace engine {
 
 class Action;
+class ActionManager;
+class EventDispatcher;
 class KeyListener;
 class Renderer;
 class TouchListener;
@@ -149,6 +151,9 @@ protected:
     void extentChanged();
 
 private:
+    friend class ActionManager;
+    friend class EventDispatcher;
+
     void insertChild(Node* child, int zOrder, int tag);
     void detachChild(size_t index, bool cleanup);
     // The node moved, turned or resized within its parent.
@@ -181,6 +186,12 @@ private:
 
     mutable Rect m_subtreeBounds, m_boundsInParent;
     mutable bool m_subtreeBoundsKnown = false, m_boundsInParentKnown = false;
+
+    // Whether the action manager or the event dispatcher was ever given the
+    // node. Most nodes of a long list never are, and a list is rebuilt whole:
+    // its nodes leave and die without searching registries that never knew them.
+    bool m_knownToActions = false;
+    bool m_knownToListeners = false;
 };
 
 // Value of a node's tag used when none was given.
