@@ -214,27 +214,47 @@ uint8_t Node::displayedOpacity() const {
 
 // ---- stage hooks
 
+namespace {
+
+// Most nodes have a few children at most; their snapshot stays off the heap.
+constexpr size_t kChildrenKeptInPlace = 8;
+
+}  // namespace
+
+template <class Visit>
+void Node::forEachChildAtStart(Visit&& visit) {
+    const size_t count = m_children.size();
+    if (count == 0) return;
+    if (count > kChildrenKeptInPlace) {
+        std::vector<RefPtr<Node>> snapshot = m_children;
+        for (auto& child : snapshot) visit(*child);
+        return;
+    }
+    RefPtr<Node> snapshot[kChildrenKeptInPlace];
+    std::copy(m_children.begin(), m_children.end(), snapshot);
+    for (size_t i = 0; i < count; ++i) visit(*snapshot[i]);
+}
+
 void Node::onEnter() {
     m_running = true;
     lookChanged();
-    std::vector<RefPtr<Node>> snapshot = m_children;
-    for (auto& child : snapshot)
-        if (child->m_parent == this && !child->m_running) child->onEnter();
+    forEachChildAtStart([this](Node& child) {
+        if (child.m_parent == this && !child.m_running) child.onEnter();
+    });
 }
 
 void Node::onExit() {
     lookChanged();
     m_running = false;
-    std::vector<RefPtr<Node>> snapshot = m_children;
-    for (auto& child : snapshot)
-        if (child->m_parent == this && child->m_running) child->onExit();
+    forEachChildAtStart([this](Node& child) {
+        if (child.m_parent == this && child.m_running) child.onExit();
+    });
 }
 
 void Node::cleanup() {
     if (m_knownToActions) stopAllActions();
     if (wasScheduled()) unscheduleAll();
-    std::vector<RefPtr<Node>> snapshot = m_children;
-    for (auto& child : snapshot) child->cleanup();
+    forEachChildAtStart([](Node& child) { child.cleanup(); });
 }
 
 // ---- actions

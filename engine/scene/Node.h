@@ -155,6 +155,10 @@ private:
     friend class EventDispatcher;
 
     void insertChild(Node* child, int zOrder, int tag);
+    // Calls visit on each child there was when the walk began, each kept
+    // alive meanwhile, whatever the calls do to the tree.
+    template <class Visit>
+    void forEachChildAtStart(Visit&& visit);
     void detachChild(size_t index, bool cleanup);
     // The node moved, turned or resized within its parent.
     void placementChanged() {
