@@ -11,6 +11,12 @@
 
 namespace engine {
 
+namespace {
+
+constexpr size_t kFirstChildrenRoom = 4;
+
+}  // namespace
+
 Node::~Node() {
     Director& director = Director::instance();
     if (m_knownToActions) director.actionManager().forgetTarget(this);
@@ -33,6 +39,9 @@ void Node::insertChild(Node* child, int zOrder, int tag) {
     child->m_zOrder = zOrder;
     child->m_tag = tag;
     child->m_parent = this;
+    // A node that gets a child mostly gets a few: room for them at once
+    // spares the growing by one and two (the smallest block costs as much).
+    if (m_children.capacity() == 0) m_children.reserve(kFirstChildrenRoom);
     auto position = std::upper_bound(m_children.begin(), m_children.end(), zOrder,
                                      [](int z, const RefPtr<Node>& n) { return z < n->m_zOrder; });
     RefPtr<Node> protector(child);
