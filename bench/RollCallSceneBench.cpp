@@ -463,7 +463,7 @@ void BM_RollCallRedrawAndDrawnFrame(benchmark::State& state) {
         frame.drawDirectorFrame();
     }
 }
-BENCHMARK(BM_RollCallRedrawAndDrawnFrame)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RollCallRedrawAndDrawnFrame)->Arg(40)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // The window while an open roll call of n members waits: every beacon heard
 // near once a second and nothing changing (nMode 0), or one more member

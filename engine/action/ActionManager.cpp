@@ -7,6 +7,7 @@ namespace engine {
 
 void ActionManager::addAction(Action* action, Node* target) {
     if (!action || !target) return;
+    target->m_knownToActions = true;
     auto [it, inserted] = m_entries.try_emplace(target);
     if (inserted) m_order.push_back(target);
     it->second.actions.emplace_back(action);
@@ -39,6 +40,7 @@ size_t ActionManager::runningActionCount(const Node* target) const {
 }
 
 void ActionManager::pauseTarget(Node* target) {
+    target->m_knownToActions = true;
     auto [it, inserted] = m_entries.try_emplace(target);
     if (inserted) m_order.push_back(target);
     it->second.paused = true;

@@ -23,6 +23,10 @@ public:
 
     // Set by the notification centre so destruction can drop subscriptions.
     void markObserving() { m_observing = true; }
+    // Set by the scheduler when it is given the object as a timer's target:
+    // only such objects need their timers looked for when they go.
+    void markScheduled() { m_scheduled = true; }
+    bool wasScheduled() const { return m_scheduled; }
 
 protected:
     Ref() = default;
@@ -37,6 +41,7 @@ private:
 
     unsigned m_referenceCount = 1;
     bool m_observing = false;
+    bool m_scheduled = false;
 };
 
 // Makes engine objects: construct, initialise, autorelease. Classes with

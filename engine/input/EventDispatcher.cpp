@@ -46,11 +46,15 @@ std::vector<Binding> inPriority(const std::vector<Binding>& all, bool visibleOnl
 }  // namespace
 
 void EventDispatcher::addTouchListener(TouchListener* listener, Node* node) {
-    if (listener && node) m_touchListeners.push_back({listener, node});
+    if (!listener || !node) return;
+    node->m_knownToListeners = true;
+    m_touchListeners.push_back({listener, node});
 }
 
 void EventDispatcher::addKeyListener(KeyListener* listener, Node* node) {
-    if (listener && node) m_keyListeners.push_back({listener, node});
+    if (!listener || !node) return;
+    node->m_knownToListeners = true;
+    m_keyListeners.push_back({listener, node});
 }
 
 void EventDispatcher::removeTouchListener(TouchListener* listener) {

@@ -11,11 +11,17 @@
 
 namespace engine {
 
+namespace {
+
+constexpr size_t kFirstChildrenRoom = 4;
+
+}  // namespace
+
 Node::~Node() {
     Director& director = Director::instance();
-    director.actionManager().forgetTarget(this);
-    director.scheduler().unscheduleAllForTarget(this);
-    director.eventDispatcher().removeListenersForNode(this);
+    if (m_knownToActions) director.actionManager().forgetTarget(this);
+    if (wasScheduled()) director.scheduler().unscheduleAllForTarget(this);
+    if (m_knownToListeners) director.eventDispatcher().removeListenersForNode(this);
     for (auto& child : m_children) child->m_parent = nullptr;
 }
 
@@ -33,6 +39,9 @@ void Node::insertChild(Node* child, int zOrder, int tag) {
     child->m_zOrder = zOrder;
     child->m_tag = tag;
     child->m_parent = this;
+    // A node that gets a child mostly gets a few: room for them at once
+    // spares the growing by one and two (the smallest block costs as much).
+    if (m_children.capacity() == 0) m_children.reserve(kFirstChildrenRoom);
     auto position = std::upper_bound(m_children.begin(), m_children.end(), zOrder,
                                      [](int z, const RefPtr<Node>& n) { return z < n->m_zOrder; });
     RefPtr<Node> protector(child);
@@ -214,27 +223,47 @@ uint8_t Node::displayedOpacity() const {
 
 // ---- stage hooks
 
+namespace {
+
+// Most nodes have a few children at most; their snapshot stays off the heap.
+constexpr size_t kChildrenKeptInPlace = 8;
+
+}  // namespace
+
+template <class Visit>
+void Node::forEachChildAtStart(Visit&& visit) {
+    const size_t count = m_children.size();
+    if (count == 0) return;
+    if (count > kChildrenKeptInPlace) {
+        std::vector<RefPtr<Node>> snapshot = m_children;
+        for (auto& child : snapshot) visit(*child);
+        return;
+    }
+    RefPtr<Node> snapshot[kChildrenKeptInPlace];
+    std::copy(m_children.begin(), m_children.end(), snapshot);
+    for (size_t i = 0; i < count; ++i) visit(*snapshot[i]);
+}
+
 void Node::onEnter() {
     m_running = true;
     lookChanged();
-    std::vector<RefPtr<Node>> snapshot = m_children;
-    for (auto& child : snapshot)
-        if (child->m_parent == this && !child->m_running) child->onEnter();
+    forEachChildAtStart([this](Node& child) {
+        if (child.m_parent == this && !child.m_running) child.onEnter();
+    });
 }
 
 void Node::onExit() {
     lookChanged();
     m_running = false;
-    std::vector<RefPtr<Node>> snapshot = m_children;
-    for (auto& child : snapshot)
-        if (child->m_parent == this && child->m_running) child->onExit();
+    forEachChildAtStart([this](Node& child) {
+        if (child.m_parent == this && child.m_running) child.onExit();
+    });
 }
 
 void Node::cleanup() {
-    stopAllActions();
-    unscheduleAll();
-    std::vector<RefPtr<Node>> snapshot = m_children;
-    for (auto& child : snapshot) child->cleanup();
+    if (m_knownToActions) stopAllActions();
+    if (wasScheduled()) unscheduleAll();
+    forEachChildAtStart([](Node& child) { child.cleanup(); });
 }
 
 // ---- actions

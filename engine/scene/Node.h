@@ -17,6 +17,8 @@
 namespace engine {
 
 class Action;
+class ActionManager;
+class EventDispatcher;
 class KeyListener;
 class Renderer;
 class TouchListener;
@@ -149,7 +151,14 @@ protected:
     void extentChanged();
 
 private:
+    friend class ActionManager;
+    friend class EventDispatcher;
+
     void insertChild(Node* child, int zOrder, int tag);
+    // Calls visit on each child there was when the walk began, each kept
+    // alive meanwhile, whatever the calls do to the tree.
+    template <class Visit>
+    void forEachChildAtStart(Visit&& visit);
     void detachChild(size_t index, bool cleanup);
     // The node moved, turned or resized within its parent.
     void placementChanged() {
@@ -181,6 +190,12 @@ private:
 
     mutable Rect m_subtreeBounds, m_boundsInParent;
     mutable bool m_subtreeBoundsKnown = false, m_boundsInParentKnown = false;
+
+    // Whether the action manager or the event dispatcher was ever given the
+    // node. Most nodes of a long list never are, and a list is rebuilt whole:
+    // its nodes leave and die without searching registries that never knew them.
+    bool m_knownToActions = false;
+    bool m_knownToListeners = false;
 };
 
 // Value of a node's tag used when none was given.

@@ -15,6 +15,7 @@ constexpr double kTimeSlack = 1e-6;
 void Scheduler::schedule(SchedulerCallback callback, Ref* target, float interval, const std::string& key,
                          unsigned repeat, float delay, bool paused) {
     if (!callback || !target) return;
+    target->markScheduled();
     unschedule(key, target);
     auto timer = std::make_shared<Timer>(
         Timer{target, key, std::move(callback), std::max(0.0f, interval), std::max(0.0f, delay), repeat, 0, delay > 0});
@@ -49,7 +50,10 @@ bool Scheduler::isScheduled(const std::string& key, const Ref* target) const {
                        [&](auto& t) { return t->alive && t->target == target && t->key == key; });
 }
 
-void Scheduler::pauseTarget(Ref* target) { m_pausedTargets[target] = true; }
+void Scheduler::pauseTarget(Ref* target) {
+    if (target) target->markScheduled();
+    m_pausedTargets[target] = true;
+}
 void Scheduler::resumeTarget(Ref* target) { m_pausedTargets.erase(target); }
 bool Scheduler::isTargetPaused(const Ref* target) const { return m_pausedTargets.count(target) > 0; }
 

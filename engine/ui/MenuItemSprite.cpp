@@ -12,9 +12,13 @@ MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, MenuCallbac
 
 bool MenuItemSprite::init(Node* normal, Node* selected, Node* disabled, MenuCallback callback) {
     if (!normal || !MenuItem::init(std::move(callback))) return false;
-    setNormalImage(normal);
-    setSelectedImage(selected);
-    setDisabledImage(disabled);
+    // Lists make items by the thousand: the pictures are put in first and
+    // the one that shows is chosen once.
+    replaceImage(m_normal, normal);
+    setContentSize(normal->boundingBox().size);
+    replaceImage(m_selectedImage, selected);
+    replaceImage(m_disabled, disabled);
+    showCurrentImage();
     return true;
 }
 

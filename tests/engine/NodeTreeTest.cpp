@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/action/ActionManager.h"
+#include "engine/action/Actions.h"
 #include "engine/backend/HeadlessBackend.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/input/EventDispatcher.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Scheduler.h"
 #include "engine/scene/Scene.h"
 
 using namespace engine;
@@ -194,4 +198,30 @@ TEST_F(NodeTree, ACallbackMayRemoveItsOwnNodeFromTheTree) {
     EXPECT_EQ(log, (std::vector<std::string>{"enter self", "exit self", "cleanup self", "after removal self",
                                              "destroyed self"}));
     EXPECT_EQ(scene->childCount(), 0u);
+}
+
+// However a node was given to the dispatcher, the scheduler and the action
+// manager (its own calls or theirs), each forgets it when it dies.
+TEST_F(NodeTree, ANodeThatDiesIsForgottenByEveryRegistryItWasGivenTo) {
+    Director& director = Director::instance();
+    Scene* scene = Scene::create();
+    director.runWithScene(scene);
+    backend.step();
+    const Node* pGone = nullptr;
+    {
+        RefPtr<Node> node = Node::create();
+        scene->addChild(node.get());
+        director.eventDispatcher().addTouchListener(TouchListener::create(), node.get());
+        node->addKeyListener(KeyListener::create());
+        director.scheduler().schedule([](float) {}, node.get(), 1, "straight");
+        node->schedule([](float) {}, 1, "own");
+        node->runAction(blinkForever(1.0));
+        pGone = node.get();
+        node->removeFromParent();
+        AutoreleasePool::instance().drain();
+    }
+    EXPECT_FALSE(director.eventDispatcher().hasListeners(pGone));
+    EXPECT_FALSE(director.scheduler().isScheduled("straight", pGone));
+    EXPECT_FALSE(director.scheduler().isScheduled("own", pGone));
+    EXPECT_EQ(director.actionManager().runningActionCount(pGone), 0u);
 }

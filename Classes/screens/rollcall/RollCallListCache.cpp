@@ -7,11 +7,17 @@ using namespace engine;
 
 SpriteFrame* RollCallListCache::Frame(const char* pszName) {
     if (!pszName) return nullptr;
+    // A list of thousands asks for a handful of names, each from the same
+    // place in the code: a name met at the same address is checked against
+    // itself alone instead of searched among the others.
+    for (const SeenName& seen : m_vecSeenNames)
+        if (seen.pszName == pszName && *seen.pName == pszName) return seen.pFrame;
     auto it = m_mapFrames.find(std::string_view(pszName));
     if (it == m_mapFrames.end()) {
         Sprite* pSprite = CreateSpriteA(pszName);
         it = m_mapFrames.emplace(pszName, pSprite ? pSprite->spriteFrame() : nullptr).first;
     }
+    if (m_vecSeenNames.size() < kSeenNames) m_vecSeenNames.push_back({pszName, &it->first, it->second.get()});
     return it->second.get();
 }
 

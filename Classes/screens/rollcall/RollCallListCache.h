@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/base/RefPtr.h"
 #include "engine/nodes/Label.h"
@@ -87,6 +88,15 @@ private:
     void Forget(TMap& map, int nMemberId, size_t& nDrawn) const;
 
     std::map<std::string, engine::RefPtr<engine::SpriteFrame>, std::less<>> m_mapFrames;
+    // Where each name was last handed in, and what it found; frames are kept
+    // for the cache's life, so the plain pointers stay good.
+    struct SeenName {
+        const char* pszName;
+        const std::string* pName;
+        engine::SpriteFrame* pFrame;
+    };
+    static constexpr size_t kSeenNames = 16;
+    std::vector<SeenName> m_vecSeenNames;
     std::unordered_map<int, KeptCaption> m_mapCaptions;
     std::unordered_map<int, engine::RefPtr<engine::Label>> m_mapTexts;
     struct KeptText {

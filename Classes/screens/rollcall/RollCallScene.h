@@ -286,6 +286,7 @@ private:
     bool m_bMode = false;
     bool m_bBuilt = false;
     bool m_bListDrawn = false;  // once drawn, a redraw keeps the list's place
+    bool m_bPlacingList = false;  // a redraw is sizing and scrolling the view
     std::string m_strGroupName;
     int m_nRange = kNearRange;
 

@@ -187,7 +187,9 @@ void RollCallScene::AddListArea() {
     m_pContainer->setContentSize(Size(win.width, 2 * win.height));
     m_fListViewHeight = win.height - m_fTopHeight - m_fBottomHeight;
     m_pScrollView = WatchedScrollView::create(Size(win.width, m_fListViewHeight), m_pContainer);
-    m_pScrollView->SetWatcher([this] { DressCellsNearView(); });
+    m_pScrollView->SetWatcher([this] {
+        if (!m_bPlacingList) DressCellsNearView();
+    });
     m_pScrollView->setDirection(ScrollDirection::Vertical);
     m_pScrollView->setPosition(0, m_fBottomHeight);
     addChild(m_pScrollView, 0, kListAreaTag);

@@ -110,8 +110,12 @@ void RollCallScene::UpdateClientData() {
     // The menu hangs from the container's top; everything in it lies below.
     m_fListHeight = layout.m_fHeight;
     pMenu->setPosition(0, m_fListHeight);
+    // Sizing the view and scrolling back to the teacher's place each move the
+    // list; cells dressed on the way would be undressed at once.
+    m_bPlacingList = true;
     m_pScrollView->setContentSize(Size(Director::instance().winSize().width, m_fListHeight));
     ScrollDownFromTop(fScrolled);
+    m_bPlacingList = false;
     // Only now is it known which cells the view shows; the captions of the
     // others are let go with the members no longer drawn.
     DressCellsNearView();
