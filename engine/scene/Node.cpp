@@ -153,8 +153,8 @@ AffineTransform Node::nodeToParentTransform() const {
     if (m_rotation == 0)
         return {m_scaleX, 0, 0, m_scaleY, m_position.x - anchorInPoints.x * m_scaleX,
                 m_position.y - anchorInPoints.y * m_scaleY};
-    AffineTransform t = AffineTransform::translation(m_position.x, m_position.y);
-    if (m_rotation != 0) t = t * AffineTransform::rotationDegrees(m_rotation);
+    AffineTransform t = AffineTransform::translation(m_position.x, m_position.y) *
+                        AffineTransform::rotationDegrees(m_rotation);
     if (m_scaleX != 1 || m_scaleY != 1) t = t * AffineTransform::scaling(m_scaleX, m_scaleY);
     if (anchorInPoints.x != 0 || anchorInPoints.y != 0)
         t = t * AffineTransform::translation(-anchorInPoints.x, -anchorInPoints.y);
