@@ -14,7 +14,6 @@
 #include "engine/base/Log.h"
 #include "engine/input/TextInput.h"
 #include "engine/render/FrameRecording.h"
-#include "engine/render/PictureUpload.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/View.h"
@@ -41,7 +40,6 @@ EventDispatcher& dispatcher() { return Director::instance().eventDispatcher(); }
 
 void SdlBackend::WindowDeleter::operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
 void SdlBackend::RendererDeleter::operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
-void SdlBackend::TextureDeleter::operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
 
 SdlBackend::SdlBackend(std::string title, Size windowSize)
     : m_title(std::move(title)), m_windowSize(windowSize) {}
@@ -50,7 +48,6 @@ SdlBackend::~SdlBackend() {
     // The mixer goes before the subsystems it runs on.
     if (m_audioInstalled) AudioPlayer::install(nullptr);
     Director::instance().reset();
-    m_picture.reset();
     m_renderer.reset();
     m_sdlRenderer.reset();
     m_window.reset();
@@ -93,9 +90,7 @@ bool SdlBackend::openWindow() {
         logWarning(std::string("cannot open a window: ") + SDL_GetError());
         return false;
     }
-    m_sdlRenderer.reset(SDL_CreateRenderer(m_window.get(), -1, SDL_RENDERER_ACCELERATED));
-    if (!m_sdlRenderer) m_sdlRenderer.reset(SDL_CreateRenderer(m_window.get(), -1, SDL_RENDERER_SOFTWARE));
-    if (!m_sdlRenderer) {
+    if (!createRenderer()) {
         logWarning(std::string("cannot draw into the window: ") + SDL_GetError());
         return false;
     }
@@ -106,6 +101,25 @@ bool SdlBackend::openWindow() {
                                                SDL_GetWindowPixelFormat(m_window.get()));
     // SDL starts with text input on; it follows the keyboard focus from now on.
     SDL_StopTextInput();
+    return true;
+}
+
+// The window draws in software into its own pixels, which it keeps between
+// frames, and hands the window system only the rectangle a frame changed:
+// a renderer on the graphics card presents the whole window for any change,
+// and where that card is a software rasteriser (a virtual display, a remote
+// session) that is the most costly part of a frame. SDL would otherwise put
+// even the window's pixels on such a card; the person starting the
+// application can still ask for that, or for a card's renderer
+// (SDL_RENDER_DRIVER), which then draws every changed frame whole.
+bool SdlBackend::createRenderer() {
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    m_sdlRenderer.reset(SDL_CreateRenderer(m_window.get(), -1, SDL_RENDERER_SOFTWARE));
+    if (!m_sdlRenderer) m_sdlRenderer.reset(SDL_CreateRenderer(m_window.get(), -1, 0));
+    if (!m_sdlRenderer) return false;
+    SDL_RendererInfo info{};
+    m_drawsOnWindowPixels = SDL_GetRendererInfo(m_sdlRenderer.get(), &info) == 0 &&
+                            (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     return true;
 }
 
@@ -183,7 +197,7 @@ Rect grownForSmoothing(const Rect& area) {
 }  // namespace
 
 // The frame is written down first and compared with the last one: only the
-// part where they differ is drawn, into the picture the window keeps.
+// part where they differ is drawn, and shown.
 void SdlBackend::drawFrame() {
     Director& director = Director::instance();
     director.beginRedraw();
@@ -192,30 +206,38 @@ void SdlBackend::drawFrame() {
     m_renderer->setView(view);
     auto frame = std::make_unique<FrameRecording>(windowInDesign(view));
     director.drawScene(*frame);
-    SDL_Texture* picture = keptPicture();
-    if (!picture) {
-        drawWholeFrame(*frame);
-        present(nullptr);
-        return;
-    }
     const Rect changed = changedArea(*frame);
     m_lastFrame = std::move(frame);
     m_redrawWhole = false;
     const bool unchanged = changed.size.width <= 0 || changed.size.height <= 0;
     if (unchanged && !m_presentAgain) return;
-    if (!unchanged) {
-        SDL_SetRenderTarget(m_sdlRenderer.get(), picture);
-        m_renderer->beginFrame(director.clearColor(), grownForSmoothing(changed));
-        m_lastFrame->replay(*m_renderer);
-        m_renderer->endFrame();
-        SDL_SetRenderTarget(m_sdlRenderer.get(), nullptr);
+    if (m_drawsOnWindowPixels) {
+        showOnWindowPixels(unchanged ? SdlRenderer::PixelArea{} : drawPart(changed));
+        return;
     }
-    present(picture);
+    // A card's renderer keeps nothing between presents.
+    drawWholeFrame(*m_lastFrame);
+    SDL_RenderPresent(m_sdlRenderer.get());
+    presented(wholeWindow());
+}
+
+SdlRenderer::PixelArea SdlBackend::wholeWindow() const {
+    SdlRenderer::PixelArea whole;
+    SDL_GetRendererOutputSize(m_sdlRenderer.get(), &whole.w, &whole.h);
+    return whole;
 }
 
 Rect SdlBackend::changedArea(const FrameRecording& frame) const {
     if (m_redrawWhole || !m_lastFrame) return windowInDesign(*Director::instance().view());
     return FrameRecording::changedArea(*m_lastFrame, frame);
+}
+
+SdlRenderer::PixelArea SdlBackend::drawPart(const Rect& changed) {
+    const SdlRenderer::PixelArea drawn =
+        m_renderer->beginFrame(Director::instance().clearColor(), grownForSmoothing(changed));
+    m_lastFrame->replay(*m_renderer);
+    m_renderer->endFrame();
+    return drawn;
 }
 
 void SdlBackend::drawWholeFrame(const FrameRecording& frame) {
@@ -224,32 +246,24 @@ void SdlBackend::drawWholeFrame(const FrameRecording& frame) {
     m_renderer->endFrame();
 }
 
-void SdlBackend::present(SDL_Texture* picture) {
-    if (picture) SDL_RenderCopy(m_sdlRenderer.get(), picture, nullptr, nullptr);
-    SDL_RenderPresent(m_sdlRenderer.get());
-    m_presentAgain = false;
-    ++m_presentedFrames;
+// The window's pixels hold the whole picture: a window uncovered is shown all
+// of it again, otherwise the part just drawn.
+void SdlBackend::showOnWindowPixels(const SdlRenderer::PixelArea& drawn) {
+    const SdlRenderer::PixelArea shown = m_presentAgain ? wholeWindow() : drawn;
+    const SDL_Rect rect{shown.x, shown.y, shown.w, shown.h};
+    if (SDL_UpdateWindowSurfaceRects(m_window.get(), &rect, 1) != 0) {
+        // The pixels went with a change of size not yet heard of: all again, next frame.
+        m_redrawWhole = true;
+        Director::instance().setNeedsRedraw();
+        return;
+    }
+    presented(shown);
 }
 
-// A texture the size of the window that the frames draw into; none where the
-// renderer cannot draw into textures, and then every frame is drawn whole.
-SDL_Texture* SdlBackend::keptPicture() {
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(m_sdlRenderer.get(), &width, &height);
-    if (m_picture) {
-        int keptWidth = 0, keptHeight = 0;
-        SDL_QueryTexture(m_picture.get(), nullptr, nullptr, &keptWidth, &keptHeight);
-        if (keptWidth == width && keptHeight == height) return m_picture.get();
-        m_picture.reset();
-    }
-    if (width <= 0 || height <= 0 || !SDL_RenderTargetSupported(m_sdlRenderer.get())) return nullptr;
-    // In the window's own order of colours, so that showing it is a plain copy.
-    m_picture.reset(SDL_CreateTexture(m_sdlRenderer.get(), pictureFormatFor(SDL_GetWindowPixelFormat(m_window.get())),
-                                      SDL_TEXTUREACCESS_TARGET, width, height));
-    if (!m_picture) return nullptr;
-    SDL_SetTextureBlendMode(m_picture.get(), SDL_BLENDMODE_NONE);
-    m_redrawWhole = true;
-    return m_picture.get();
+void SdlBackend::presented(const SdlRenderer::PixelArea& shown) {
+    m_presentAgain = false;
+    m_lastShown = shown;
+    ++m_presentedFrames;
 }
 
 double SdlBackend::secondsToNextFrame(uint64_t frameStartTicks) const {
@@ -306,7 +320,7 @@ void SdlBackend::handleEvent(const SDL_Event& event) {
         case SDL_MOUSEMOTION:
         case SDL_MOUSEBUTTONUP: handleMouse(event); break;
         case SDL_MOUSEWHEEL: handleWheel(event); break;
-        // The textures, the kept picture among them, may have lost their pixels.
+        // The textures may have lost their pixels.
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
             m_redrawWhole = true;

@@ -12,17 +12,16 @@
 #include "engine/backend/Backend.h"
 #include "engine/base/Geometry.h"
 #include "engine/input/Touch.h"
+#include "engine/render/SdlRenderer.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
-struct SDL_Texture;
 union SDL_Event;
 
 namespace engine {
 
 class Application;
 class FrameRecording;
-class SdlRenderer;
 class TextInput;
 
 class SdlBackend : public Backend {
@@ -52,6 +51,8 @@ public:
     // Frames drawn and presented since the window opened: only those in which
     // the picture may have changed.
     unsigned long presentedFrameCount() const { return m_presentedFrames; }
+    // The window's pixels the last of them handed to the window system.
+    SdlRenderer::PixelArea lastShownArea() const { return m_lastShown; }
 
     // Whether a window can be shown at all (a real video driver with a display).
     static bool displayAvailable();
@@ -63,11 +64,9 @@ private:
     struct RendererDeleter {
         void operator()(SDL_Renderer* renderer) const;
     };
-    struct TextureDeleter {
-        void operator()(SDL_Texture* texture) const;
-    };
 
     bool openWindow();
+    bool createRenderer();
     void installAudio();
     void updateFrameSize();
     Vec2 mouseToDesign(int x, int y) const;
@@ -86,9 +85,11 @@ private:
     double secondsToNextFrame(uint64_t frameStartTicks) const;
     void drawFrame();
     Rect changedArea(const FrameRecording& frame) const;
-    SDL_Texture* keptPicture();
+    SdlRenderer::PixelArea drawPart(const Rect& changed);
     void drawWholeFrame(const FrameRecording& frame);
-    void present(SDL_Texture* picture);
+    void showOnWindowPixels(const SdlRenderer::PixelArea& drawn);
+    SdlRenderer::PixelArea wholeWindow() const;
+    void presented(const SdlRenderer::PixelArea& shown);
     void waitForNextFrame(uint64_t frameStartTicks) const;
 
     std::string m_title;
@@ -100,9 +101,10 @@ private:
     bool m_inBackground = false;
     bool m_finished = false;
     unsigned long m_presentedFrames = 0;
-    // The window's picture is kept between frames, so a frame draws only
-    // where it differs from the last; after a resize it is drawn whole, and
-    // a window uncovered is shown it again.
+    // The window's pixels are kept between frames, so a frame draws and
+    // shows only where it differs from the last; after a resize it is drawn
+    // whole, and a window uncovered is shown it again.
+    bool m_drawsOnWindowPixels = false;
     std::unique_ptr<FrameRecording> m_lastFrame;
     bool m_redrawWhole = true;
     bool m_presentAgain = false;
@@ -116,7 +118,7 @@ private:
     std::unique_ptr<SDL_Window, WindowDeleter> m_window;
     std::unique_ptr<SDL_Renderer, RendererDeleter> m_sdlRenderer;
     std::unique_ptr<SdlRenderer> m_renderer;
-    std::unique_ptr<SDL_Texture, TextureDeleter> m_picture;  // declared after the renderer it belongs to
+    SdlRenderer::PixelArea m_lastShown;
 };
 
 }  // namespace engine

@@ -38,19 +38,21 @@ void SdlRenderer::beginFrame(Color4B clear) {
     SDL_RenderClear(m_renderer);
 }
 
-void SdlRenderer::beginFrame(Color4B clear, const Rect& worldArea) {
+SdlRenderer::PixelArea SdlRenderer::beginFrame(Color4B clear, const Rect& worldArea) {
     purgeExpired();
     m_clips.clear();
     SDL_GetRendererOutputSize(m_renderer, &m_output.w, &m_output.h);
-    pushClip(worldArea);
-    const PixelClip& area = m_clips.back();
-    if (area.empty()) return;
+    const PixelArea area = overlap(toPixels(worldArea), m_output);
+    m_clips.push_back(area);
+    applyClip();
+    if (area.empty()) return area;
     // SDL_RenderClear would ignore the clip; the part is overwritten instead.
     const SDL_Rect rect{area.x, area.y, area.w, area.h};
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(m_renderer, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderFillRect(m_renderer, &rect);
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    return area;
 }
 
 void SdlRenderer::endFrame() {
@@ -135,13 +137,13 @@ bool SdlRenderer::outsideVisibleArea(const SDL_Vertex (&vertices)[4]) const {
 }
 
 bool SdlRenderer::outsideVisibleArea(float x0, float y0, float x1, float y1) const {
-    const PixelClip& area = visibleArea();
+    const PixelArea& area = visibleArea();
     return area.empty() || x1 <= float(area.x) || y1 <= float(area.y) || x0 >= float(area.x + area.w) ||
            y0 >= float(area.y + area.h);
 }
 
 std::optional<Rect> SdlRenderer::shownArea() const {
-    const PixelClip& area = visibleArea();
+    const PixelArea& area = visibleArea();
     const Vec2 a = m_view->pixelToDesign(Vec2(float(area.x), float(area.y)));
     const Vec2 b = m_view->pixelToDesign(Vec2(float(area.x + area.w), float(area.y + area.h)));
     return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
@@ -161,7 +163,7 @@ bool SdlRenderer::isUpright(const SDL_Vertex (&v)[4]) {
 // far past the target, as a long text in a scroll view does. It is cut to
 // the visible area here, its texture rectangle with it, and copied.
 void SdlRenderer::copyUpright(SDL_Texture* texture, const Texture& picture, const SDL_Vertex (&v)[4]) {
-    const PixelClip& area = visibleArea();
+    const PixelArea& area = visibleArea();
     const SDL_FPoint topLeft = v[0].position, bottomRight = v[3].position;
     // Whole pixels, each edge rounded on its own: neighbours such as the
     // slices of a nine-slice picture share an edge and must meet there
@@ -207,24 +209,23 @@ void SdlRenderer::copyUpright(SDL_Texture* texture, const Texture& picture, cons
     if (copied) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
 }
 
-SdlRenderer::PixelClip SdlRenderer::toPixels(const Rect& worldRect) const {
+SdlRenderer::PixelArea SdlRenderer::overlap(const PixelArea& a, const PixelArea& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return PixelArea{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+SdlRenderer::PixelArea SdlRenderer::toPixels(const Rect& worldRect) const {
     const Vec2 a = m_view->designToPixel({worldRect.minX(), worldRect.maxY()});
     const Vec2 b = m_view->designToPixel({worldRect.maxX(), worldRect.minY()});
     const int x0 = int(std::lround(std::min(a.x, b.x))), x1 = int(std::lround(std::max(a.x, b.x)));
     const int y0 = int(std::lround(std::min(a.y, b.y))), y1 = int(std::lround(std::max(a.y, b.y)));
-    return PixelClip{x0, y0, x1 - x0, y1 - y0};
+    return PixelArea{x0, y0, x1 - x0, y1 - y0};
 }
 
 void SdlRenderer::pushClip(const Rect& worldRect) {
-    PixelClip clip = toPixels(worldRect);
-    if (!m_clips.empty()) {
-        const PixelClip& outer = m_clips.back();
-        const int x0 = std::max(clip.x, outer.x), y0 = std::max(clip.y, outer.y);
-        const int x1 = std::min(clip.x + clip.w, outer.x + outer.w);
-        const int y1 = std::min(clip.y + clip.h, outer.y + outer.h);
-        clip = PixelClip{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-    }
-    m_clips.push_back(clip);
+    const PixelArea clip = toPixels(worldRect);
+    m_clips.push_back(m_clips.empty() ? clip : overlap(clip, m_clips.back()));
     applyClip();
 }
 
@@ -241,7 +242,7 @@ void SdlRenderer::applyClip() {
         SDL_RenderSetClipRect(m_renderer, nullptr);
         return;
     }
-    const PixelClip& clip = m_clips.back();
+    const PixelArea& clip = m_clips.back();
     if (clip.empty()) return;
     const SDL_Rect rect{clip.x, clip.y, clip.w, clip.h};
     SDL_RenderSetClipRect(m_renderer, &rect);

@@ -21,6 +21,12 @@ class View;
 
 class SdlRenderer : public Renderer {
 public:
+    // A rectangle of the target's pixels, (0, 0) the top left; as a clip, an
+    // empty one hides everything.
+    struct PixelArea {
+        int x = 0, y = 0, w = 0, h = 0;
+        bool empty() const { return w <= 0 || h <= 0; }
+    };
 
     // Neither the SDL renderer nor the view is owned; both must outlive this.
     // A software renderer keeps its pictures in the pixel order of the
@@ -38,7 +44,8 @@ public:
     void beginFrame(Color4B clear);
     // The same for a part of the target only (a world rectangle): the rest
     // keeps what it showed, and the frame draws nothing outside the part.
-    void beginFrame(Color4B clear, const Rect& worldArea);
+    // The part's pixels within the target.
+    PixelArea beginFrame(Color4B clear, const Rect& worldArea);
     // Finishes the drawing of the frame; presenting is the caller's business.
     void endFrame();
 
@@ -60,30 +67,25 @@ private:
         std::unique_ptr<SDL_Texture, TextureDeleter> texture;
         std::weak_ptr<void> lifetime;
     };
-    // A clip in pixels; an empty one hides everything.
-    struct PixelClip {
-        int x = 0, y = 0, w = 0, h = 0;
-        bool empty() const { return w <= 0 || h <= 0; }
-    };
-
     SDL_Texture* uploaded(const Texture& texture);
     void purgeExpired();
     void applyClip();
     bool outsideVisibleArea(const SDL_Vertex (&vertices)[4]) const;
     bool outsideVisibleArea(float x0, float y0, float x1, float y1) const;
-    const PixelClip& visibleArea() const { return m_clips.empty() ? m_output : m_clips.back(); }
+    const PixelArea& visibleArea() const { return m_clips.empty() ? m_output : m_clips.back(); }
     static bool isUpright(const SDL_Vertex (&vertices)[4]);
     void copyUpright(SDL_Texture* texture, const Texture& picture, const SDL_Vertex (&vertices)[4]);
     bool clippedAway() const { return !m_clips.empty() && m_clips.back().empty(); }
-    PixelClip toPixels(const Rect& worldRect) const;
+    PixelArea toPixels(const Rect& worldRect) const;
+    static PixelArea overlap(const PixelArea& a, const PixelArea& b);
     // A null texture draws the colour alone.
     void drawQuad(const Texture* texture, const Rect& uv, const Quad& target, Color4B color);
 
     SDL_Renderer* m_renderer;
     const View* m_view;
     std::unordered_map<uint64_t, Upload> m_uploads;  // by Texture::id()
-    std::vector<PixelClip> m_clips;
-    PixelClip m_output{0, 0, 0, 0};  // the whole target, taken at the start of a frame
+    std::vector<PixelArea> m_clips;
+    PixelArea m_output{0, 0, 0, 0};  // the whole target, taken at the start of a frame
     std::unique_ptr<PreparedCopies> m_preparedCopies;  // where the renderer scales and tints in software
     uint32_t m_pictureFormat;
 };

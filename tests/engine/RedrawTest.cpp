@@ -233,6 +233,7 @@ protected:
         ASSERT_TRUE(m_backend->runFrame());
     }
     unsigned long presented() const { return m_backend->presentedFrameCount(); }
+    SdlRenderer::PixelArea lastShown() const { return m_backend->lastShownArea(); }
     // The window's pixel at (x, y) from the top left, as last presented.
     Color4B shown(int x, int y) {
         SDL_Renderer* renderer = SDL_GetRenderer(SDL_GetWindowFromID(1));
@@ -279,6 +280,29 @@ TEST_F(RedrawWindow, AWaitingScreenIsNotDrawnAgainAndAChangeShowsAtTheNextFrame)
     EXPECT_EQ(presented(), settled + 2);
     EXPECT_EQ(shown(160, 284), kBlack) << "where it was";
     EXPECT_EQ(shown(60, 284), kBlue) << "where it went";
+}
+
+// Only what a frame changed goes to the window system; a window uncovered
+// is shown whole from the pixels it kept.
+TEST_F(RedrawWindow, AChangeIsShownAsItsOwnRectangleAndAnUncoveredWindowWhole) {
+    if (!launch()) GTEST_SKIP() << "no dummy video driver";
+    for (int i = 0; i < 5; ++i) frame();
+    application.square->setColor(Color3B{0, 0, 255});
+    frame();
+    const SdlRenderer::PixelArea square = lastShown();
+    EXPECT_LE(square.w, 48);
+    EXPECT_LE(square.h, 48);
+    EXPECT_TRUE(square.x <= 140 && square.x + square.w >= 180) << square.x << " + " << square.w;
+    EXPECT_TRUE(square.y <= 264 && square.y + square.h >= 304) << square.y << " + " << square.h;
+
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_PushEvent(&event);
+    frame();
+    EXPECT_EQ(lastShown().w, 320);
+    EXPECT_EQ(lastShown().h, 568);
+    EXPECT_EQ(shown(160, 284), kBlue) << "the kept pixels, not drawn again";
 }
 
 TEST_F(RedrawWindow, AnUncoveredOrResizedWindowIsDrawnAgain) {
