@@ -10,7 +10,7 @@ import java.nio.ByteBuffer;
 import java.nio.ByteOrder;
 import java.nio.file.Path;
 import java.nio.file.Paths;
-import java.util.ArrayDeque;
+import java.util.Arrays;
 import java.util.function.Consumer;
 
 /**
@@ -50,10 +50,13 @@ public final class FlowControl {
     private static final ByteBuffer FRAME_STATE =
             ByteBuffer.allocateDirect(FRAME_STATE_BYTES + 8).alignedSlice(8).order(ByteOrder.nativeOrder());
 
-    private record Delivery(double t, String beacon, int dist) {}
-
+    // The reports kept, in a ring of parallel arrays, under LOCK: a delivery makes no garbage.
     private static final Object LOCK = new Object();
-    private static final ArrayDeque<Delivery> DELIVERIES = new ArrayDeque<>();
+    private static final double[] DELIVERED_AT = new double[MAX_DELIVERIES];
+    private static final String[] DELIVERED_BEACON = new String[MAX_DELIVERIES];
+    private static final int[] DELIVERED_DIST = new int[MAX_DELIVERIES];
+    private static int oldest;
+    private static int kept;
     // Guards which clock the shared block speaks for.
     private static final Object CLOCK_LOCK = new Object();
     private static volatile SteppedReplayClock steppedClock;
@@ -137,10 +140,13 @@ public final class FlowControl {
     static void record(BeaconReport report) {
         SteppedReplayClock clock = steppedClock;
         double t = clock != null ? clock.now() : System.currentTimeMillis() / 1000.0;
-        Delivery delivery = new Delivery(t, report.beacon(), report.dist());
         synchronized (LOCK) {
-            if (DELIVERIES.size() == MAX_DELIVERIES) DELIVERIES.removeFirst();
-            DELIVERIES.addLast(delivery);
+            int slot = (oldest + kept) % MAX_DELIVERIES;
+            if (kept == MAX_DELIVERIES) oldest = (oldest + 1) % MAX_DELIVERIES;
+            else kept++;
+            DELIVERED_AT[slot] = t;
+            DELIVERED_BEACON[slot] = report.beacon();
+            DELIVERED_DIST[slot] = report.dist();
             INT_AT.setVolatile(FRAME_STATE, DELIVERIES_WAITING, 1);
         }
     }
@@ -148,24 +154,25 @@ public final class FlowControl {
     /** Whether reports wait to be taken (also in the shared block, where a walk looks every frame). */
     public static boolean beaconDeliveriesWaiting() {
         synchronized (LOCK) {
-            return !DELIVERIES.isEmpty();
+            return kept > 0;
         }
     }
 
     /** Every report kept since the last call, oldest first: a JSON array of {"t","uuid","dist"}. */
     public static String takeBeaconDeliveries() {
-        Delivery[] taken;
-        synchronized (LOCK) {
-            taken = DELIVERIES.toArray(new Delivery[0]);
-            DELIVERIES.clear();
-            INT_AT.setVolatile(FRAME_STATE, DELIVERIES_WAITING, 0);
-        }
         StringWriter text = new StringWriter();
         try (JsonWriter writer = new JsonWriter(text)) {
             writer.beginArray();
-            for (Delivery delivery : taken) {
-                writer.beginObject().name("t").value(delivery.t()).name("uuid").value(delivery.beacon()).name("dist")
-                        .value(delivery.dist()).endObject();
+            synchronized (LOCK) {
+                for (int i = 0; i < kept; i++) {
+                    int slot = (oldest + i) % MAX_DELIVERIES;
+                    writer.beginObject().name("t").value(DELIVERED_AT[slot]).name("uuid").value(DELIVERED_BEACON[slot])
+                            .name("dist").value(DELIVERED_DIST[slot]).endObject();
+                    DELIVERED_BEACON[slot] = null;
+                }
+                oldest = 0;
+                kept = 0;
+                INT_AT.setVolatile(FRAME_STATE, DELIVERIES_WAITING, 0);
             }
             writer.endArray();
         } catch (IOException e) {
@@ -194,7 +201,9 @@ public final class FlowControl {
         scenario = null;
         deviceOffline = false;
         synchronized (LOCK) {
-            DELIVERIES.clear();
+            Arrays.fill(DELIVERED_BEACON, null);
+            oldest = 0;
+            kept = 0;
             INT_AT.setVolatile(FRAME_STATE, DELIVERIES_WAITING, 0);
         }
     }

@@ -1,7 +1,6 @@
 package com.vek.qortravel.desktop;
 
-import java.util.HashMap;
-import java.util.Map;
+import java.util.Arrays;
 import java.util.concurrent.CountDownLatch;
 
 /**
@@ -33,7 +32,10 @@ public final class SteppedReplayClock implements ReplayClock {
     private final FrameLink link;  // null: the time moves only with advanceTo
     private double time;
     private int replays;  // started and not ended
-    private final Map<Thread, Double> waitingFor = new HashMap<>();
+    // The times the replays that wait wait for, one each, in no order: a replay waits several
+    // times a second, and this way its waits make no garbage.
+    private double[] dues = new double[2];
+    private int waiting;
 
     public SteppedReplayClock(double start) {
         this(start, null);
@@ -61,7 +63,7 @@ public final class SteppedReplayClock implements ReplayClock {
         synchronized (lock) {
             time = Math.max(current(), seconds);
             // A replay sleeps until its next reading is due: the steps in between wake no one.
-            if (caughtUp() < waitingFor.size()) lock.notifyAll();
+            if (caughtUp() < waiting) lock.notifyAll();
             while (caughtUp() < replays) lock.wait();
         }
     }
@@ -69,10 +71,24 @@ public final class SteppedReplayClock implements ReplayClock {
     // Replays waiting for a time still to come; they have delivered everything due.
     private int caughtUp() {
         int count = 0;
-        for (double due : waitingFor.values()) {
-            if (due > time) count++;
+        for (int i = 0; i < waiting; i++) {
+            if (dues[i] > time) count++;
         }
         return count;
+    }
+
+    private void startWaiting(double due) {
+        if (waiting == dues.length) dues = Arrays.copyOf(dues, 2 * waiting);
+        dues[waiting++] = due;
+    }
+
+    private void stopWaiting(double due) {
+        for (int i = 0; i < waiting; i++) {
+            if (dues[i] == due) {
+                dues[i] = dues[--waiting];
+                return;
+            }
+        }
     }
 
     // A replay that is not waiting may deliver at any advance, so every frame must call one
@@ -80,10 +96,10 @@ public final class SteppedReplayClock implements ReplayClock {
     private void tellLink() {
         if (link == null) return;
         double from = Double.POSITIVE_INFINITY;
-        if (replays > waitingFor.size()) {
+        if (replays > waiting) {
             from = Double.NEGATIVE_INFINITY;
         } else {
-            for (double due : waitingFor.values()) from = Math.min(from, due);
+            for (int i = 0; i < waiting; i++) from = Math.min(from, dues[i]);
         }
         link.advanceNeededFrom(this, from);
     }
@@ -92,7 +108,7 @@ public final class SteppedReplayClock implements ReplayClock {
     public boolean awaitTime(double seconds, CountDownLatch stop) throws InterruptedException {
         synchronized (lock) {
             if (seconds <= current()) return stop.getCount() > 0;
-            waitingFor.put(Thread.currentThread(), seconds);
+            startWaiting(seconds);
             tellLink();
             lock.notifyAll();
             try {
@@ -102,7 +118,7 @@ public final class SteppedReplayClock implements ReplayClock {
                     lock.wait();  // woken when the time comes or the scanner closes (stopping)
                 }
             } finally {
-                waitingFor.remove(Thread.currentThread());
+                stopWaiting(seconds);
                 tellLink();
             }
             return stop.getCount() > 0;
