@@ -90,7 +90,7 @@ bool CallText(const char* pszName, std::string& strOut) {
 // ---- the block FlowControl shares with the player ----------------------------
 
 // FlowControl's description gives the layout. The player looks at it every
-// frame; most frames have nothing for the JVM, and now need not call it to learn so.
+// frame; most frames have nothing for the JVM, and learn so here without a call.
 struct FrameState {
     double fFrameTime;            // written here: the application's time at the last frame
     double fAdvanceFrom;          // from this time on, an advance has work to do

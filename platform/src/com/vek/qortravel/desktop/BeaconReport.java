@@ -13,12 +13,8 @@ import java.util.Map;
 public record BeaconReport(String text, String beacon, int dist) {
     private static final Gson GSON = new GsonBuilder().disableHtmlEscaping().create();
 
-    /** The report text of one reading, as Gson writes the object {"uuid","rssi","dist"}. */
-    public static String textOf(String beacon, int rssi, int dist) {
-        return text(head(beacon), rssi, dist);
-    }
-
-    // Gson quotes the identifier; the two numbers are written as Gson writes an int.
+    // The text is the object {"uuid","rssi","dist"} as Gson writes it: Gson quotes the
+    // identifier, and the two numbers are written as Gson writes an int.
     private static String head(String beacon) {
         return "{\"uuid\":" + GSON.toJson(beacon) + ",\"rssi\":";
     }
