@@ -10,5 +10,5 @@ void WirePlatformIntoCore() {
     // Asked on every line: the platform reports its SD-card path only after
     // start-up has begun (the logInit entry point).
     LogUtil::SetBaseDirSource(&GetSDCardPath);
-    BridgeLog::SetSink(&LogUtil::WriteForeignLine);
+    BridgeLog::SetSink(&LogUtil::WriteForeignLine, &LogUtil::WantsForeignLine);
 }

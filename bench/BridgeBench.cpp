@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/Clock.h"
+#include "PlatformWiring.h"
+#include "bridge/BridgeLog.h"
 #include "bridge/CCObjCalls.h"
 #include "bridge/ObjCalls.h"
+#include "core/LogUtil.h"
+#include "engine/base/Clock.h"
 #include "engine/notify/NotificationCenter.h"
 
 namespace {
@@ -58,6 +61,31 @@ void BM_BcReturnIngest(benchmark::State& state) {
     if (state.thread_index() == 0) ResetBridge();
 }
 BENCHMARK(BM_BcReturnIngest)->Threads(4)->UseRealTime();
+
+// One report on the scanner's thread as a running application takes it: 39
+// registered beacons (a class on its roll-call screen), the bridge's lines
+// wired into the logger as start-up wires them, and the logger switched off
+// as start-up leaves it.
+void BM_BcReturnAsStartedUp(benchmark::State& state) {
+    engine::Clock::setManual(kStart);
+    ResetBridge();
+    ObjCalls_Init();
+    LogUtil* pLog = LogUtil::getInstance();
+    pLog->setEnable(false);
+    pLog->setLevelCtrl(LEVEL_NONE);
+    WirePlatformIntoCore();
+    std::vector<std::string> vecIds = BeaconIds(39);
+    ObjCalls::OpenBeacons(vecIds);
+    std::vector<std::string> vecReports;
+    for (int i = 0; i < 39; ++i) vecReports.push_back(Report(i, 0));
+    size_t nNext = 0;
+    for (auto _ : state) ObjCalls::BeaconReport(vecReports[nNext++ % vecReports.size()].c_str());
+    state.SetItemsProcessed(state.iterations());
+    BridgeLog::SetSink(nullptr);
+    LogUtil::Destroy();
+    ResetBridge();
+}
+BENCHMARK(BM_BcReturnAsStartedUp);
 
 // One frame of the pump with N registered beacons, every one heard once a
 // second and stronger than the threshold (the longest detection list).

@@ -9,16 +9,22 @@ namespace BridgeLog {
 
 namespace {
 std::atomic<Sink> g_pSink{nullptr};
+std::atomic<Wants> g_pWants{nullptr};
 constexpr const char* kTag = "ObjCalls";
 }  // namespace
 
-void SetSink(Sink pSink) { g_pSink.store(pSink); }
+void SetSink(Sink pSink, Wants pWants) {
+    g_pWants.store(pWants);
+    g_pSink.store(pSink);
+}
 
 bool IsOn() { return g_pSink.load() != nullptr; }
 
 void Write(int nLevel, const char* pszFormat, ...) {
     Sink pSink = g_pSink.load();
     if (!pSink || !pszFormat) return;
+    const Wants pWants = g_pWants.load();
+    if (pWants && !pWants(nLevel)) return;
     va_list args;
     va_start(args, pszFormat);
     va_list argsCopy;

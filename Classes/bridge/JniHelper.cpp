@@ -175,10 +175,18 @@ bool JniHelper::ToUtf8(JNIEnv* pEnv, jstring jstr, std::string& out) {
     if (!pEnv || !jstr) return false;
     const jsize nLength = pEnv->GetStringLength(jstr);
     if (ClearException(pEnv) || nLength < 0) return false;
-    std::vector<jchar> chars(static_cast<size_t>(nLength));
-    if (nLength > 0) pEnv->GetStringRegion(jstr, 0, nLength, chars.data());
+    // Most texts (a beacon report, a path) are short: copied out without a heap block of their own.
+    constexpr jsize kOnStack = 256;
+    jchar aOnStack[kOnStack];
+    std::vector<jchar> vecLonger;
+    jchar* pChars = aOnStack;
+    if (nLength > kOnStack) {
+        vecLonger.resize(static_cast<size_t>(nLength));
+        pChars = vecLonger.data();
+    }
+    if (nLength > 0) pEnv->GetStringRegion(jstr, 0, nLength, pChars);
     if (ClearException(pEnv)) return false;
-    out = Utf16ToUtf8(chars.data(), chars.size());
+    out = Utf16ToUtf8(pChars, static_cast<size_t>(nLength));
     return true;
 }
 

@@ -105,6 +105,11 @@ void LogUtil::WriteForeignLine(int nLevel, const char* pszTag, const char* pszMe
     if (pLogger && pszMessage && pLogger->Passes(eLevel, "%s")) pLogger->WriteTagged(eLevel, pszTag, pszMessage);
 }
 
+bool LogUtil::WantsForeignLine(int nLevel) {
+    const LogUtil* pLogger = pLog;
+    return pLogger && pLogger->Passes(static_cast<LEVEL_TYPE>(nLevel), "%s");
+}
+
 bool LogUtil::Passes(LEVEL_TYPE eLevel, const char* pszFormat) const {
     return pszFormat && *pszFormat && m_bEnable && eLevel >= m_eLevel;
 }

@@ -43,6 +43,8 @@ public:
     // goes below the writable directory as the main thread last saw it.
     // Every other member is for the main thread.
     static void WriteForeignLine(int nLevel, const char* pszTag, const char* pszMessage);
+    // Whether WriteForeignLine would write a line of that level now; safe on any thread.
+    static bool WantsForeignLine(int nLevel);
 
     void setEnable(bool bEnable) { m_bEnable = bEnable; }
     bool getEnable() const { return m_bEnable; }

@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -83,6 +85,49 @@ bool CallText(const char* pszName, std::string& strOut) {
     const bool bConverted = JniHelper::ToUtf8(pEnv, text, strOut);
     if (text) pEnv->DeleteLocalRef(text);
     return bConverted;
+}
+
+// ---- the block FlowControl shares with the player ----------------------------
+
+// FlowControl's description gives the layout. The player looks at it every
+// frame; most frames have nothing for the JVM, and learn so here without a call.
+struct FrameState {
+    double fFrameTime;            // written here: the application's time at the last frame
+    double fAdvanceFrom;          // from this time on, an advance has work to do
+    int32_t nDeliveriesWaiting;   // 1 while reports wait to be taken
+};
+static_assert(offsetof(FrameState, fFrameTime) == 0 && offsetof(FrameState, fAdvanceFrom) == 8 &&
+                  offsetof(FrameState, nDeliveriesWaiting) == 16,
+              "the layout FlowControl.java describes");
+
+// Null when the platform layer has no such block: then every frame calls, as it must.
+FrameState* SharedFrameState() {
+    static bool s_bLooked = false;
+    static FrameState* s_pState = nullptr;
+    if (s_bLooked) return s_pState;
+    s_bLooked = true;
+    JNIEnv* pEnv = nullptr;
+    jclass cls = nullptr;
+    jmethodID method = nullptr;
+    if (!FindStatic("frameState", "()Ljava/nio/ByteBuffer;", pEnv, cls, method)) return nullptr;
+    jobject buffer = pEnv->CallStaticObjectMethod(cls, method);
+    if (JniHelper::ClearException(pEnv) || !buffer) return nullptr;
+    void* pAddress = pEnv->GetDirectBufferAddress(buffer);
+    const jlong nCapacity = pEnv->GetDirectBufferCapacity(buffer);
+    // Held for the life of the process, as the class holds it too.
+    if (pAddress && nCapacity >= static_cast<jlong>(sizeof(FrameState))) {
+        pEnv->NewGlobalRef(buffer);
+        s_pState = static_cast<FrameState*>(pAddress);
+    }
+    pEnv->DeleteLocalRef(buffer);
+    return s_pState;
+}
+
+// Whole values only, as the JVM's volatile accesses on the other side.
+double LoadDouble(const double& fValue) {
+    double fLoaded = 0;
+    __atomic_load(&fValue, &fLoaded, __ATOMIC_ACQUIRE);
+    return fLoaded;
 }
 
 // ---- the stand-in's test controls --------------------------------------------
@@ -172,6 +217,11 @@ bool FlowOutside::UseSteppedBeaconClock(double fNow) {
 }
 
 void FlowOutside::AdvanceBeaconClock(double fNow) {
+    if (FrameState* pState = SharedFrameState()) {
+        __atomic_store(&pState->fFrameTime, &fNow, __ATOMIC_RELEASE);
+        // Every replay waits for a later time (or none runs): the frame moved the clock already.
+        if (fNow < LoadDouble(pState->fAdvanceFrom)) return;
+    }
     JNIEnv* pEnv = nullptr;
     jclass cls = nullptr;
     static jmethodID s_method = nullptr;
@@ -192,6 +242,8 @@ bool FlowOutside::UseBeaconScenario(const std::string& strPath) {
 }
 
 bool FlowOutside::BeaconDeliveriesWaiting() {
+    if (const FrameState* pState = SharedFrameState())
+        return __atomic_load_n(&pState->nDeliveriesWaiting, __ATOMIC_ACQUIRE) != 0;
     JNIEnv* pEnv = nullptr;
     jclass cls = nullptr;
     static jmethodID s_method = nullptr;

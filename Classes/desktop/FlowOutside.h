@@ -17,13 +17,14 @@ public:
     // From now on the platform layer's beacon replays run on a clock that
     // moves only with AdvanceBeaconClock (the stepped application clock).
     static bool UseSteppedBeaconClock(double fNow);
-    // Moves that clock and returns once every replay delivered what was due.
+    // Moves that clock and returns once every replay delivered what was due;
+    // a frame that makes nothing due does not call into the JVM.
     static void AdvanceBeaconClock(double fNow);
     // The scenario file the scanner replays from its next opening on.
     static bool UseBeaconScenario(const std::string& strPath);
     // Every report the platform layer handed to the native side since the last call.
     static std::vector<BeaconDelivery> TakeBeaconDeliveries();
-    // Whether there is any to take; a far cheaper question than taking none.
+    // Whether there is any to take: read from memory shared with the platform layer, without a call.
     static bool BeaconDeliveriesWaiting();
     // The device goes offline (the platform reports no network and the stand-in
     // refuses every connection before reading it) or online again.

@@ -1,7 +1,8 @@
 // What a flow moves on the platform side (FlowControl in platform.jar): the
 // scenario it chooses wins over the settings file's, the stepped clock
-// delivers what is due and each report is kept with that clock's time, and
-// the device's network switch overrides a host that answers.
+// delivers what is due and each report is kept with that clock's time, the
+// block shared with the walk says which frames need a call, and the device's
+// network switch overrides a host that answers.
 
 #include "platform/PlatformJvm.h"
 
@@ -13,6 +14,7 @@
 
 #include <dirent.h>
 
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -54,6 +56,30 @@ long ReplayThreadWakeups() {
     ::closedir(pTasks);
     return nWakeups;
 }
+
+// The block FlowControl shares with a walk, as the walk sees it (FlowControl.java gives the layout).
+class SharedFrameState {
+public:
+    SharedFrameState() {
+        const std::optional<jobject> buffer = testjvm::detail::CallStatic(
+            &JNIEnv::CallStaticObjectMethod, kFlowControl, "frameState", "()Ljava/nio/ByteBuffer;");
+        if (buffer && *buffer) m_pBytes = static_cast<unsigned char*>(testjvm::Env()->GetDirectBufferAddress(*buffer));
+    }
+    bool Found() const { return m_pBytes != nullptr; }
+    // What a frame of the walk writes, without a call.
+    void Frame(double fTime) { __atomic_store(reinterpret_cast<double*>(m_pBytes), &fTime, __ATOMIC_RELEASE); }
+    double AdvanceFrom() const {
+        double fFrom = 0;
+        __atomic_load(reinterpret_cast<const double*>(m_pBytes + 8), &fFrom, __ATOMIC_ACQUIRE);
+        return fFrom;
+    }
+    bool DeliveriesWaiting() const {
+        return __atomic_load_n(reinterpret_cast<const int32_t*>(m_pBytes + 16), __ATOMIC_ACQUIRE) != 0;
+    }
+
+private:
+    unsigned char* m_pBytes = nullptr;
+};
 
 class FlowControl : public ::testing::Test {
 protected:
@@ -128,6 +154,34 @@ TEST_F(FlowControl, AReplaySleepsThroughTheStepsBeforeItsNextReading) {
     EXPECT_TRUE(testjvm::CallBool(kFlowControl, "beaconDeliveriesWaiting", "()Z"));
     EXPECT_EQ(Take(), R"([{"t":100.0,"uuid":"u:1:2","dist":2}])");
     EXPECT_FALSE(testjvm::CallBool(kFlowControl, "beaconDeliveriesWaiting", "()Z"));
+}
+
+// A walk calls into the JVM only for the frames the block names: frames in
+// which no replay runs or every replay waits for a later time still move the
+// clock, so a replay opened after them starts at the time of the last frame.
+TEST_F(FlowControl, TheSharedBlockNamesTheFramesThatNeedACallAndTheOthersStillMoveTheClock) {
+    testjvm::LocalFrame frame;
+    testjvm::CallVoid(kFlowControl, "useSteppedBeaconClock", "(D)V", static_cast<jdouble>(0.0));
+    SharedFrameState state;
+    ASSERT_TRUE(state.Found());
+    EXPECT_EQ(state.AdvanceFrom(), INFINITY) << "no replay runs";
+    for (int nFrame = 0; nFrame <= 50; ++nFrame) state.Frame(nFrame);
+    {
+        testjvm::LocalFrame path;
+        testjvm::CallVoid(kFlowControl, "useBeaconScenario", "(Ljava/lang/String;)V",
+                          testjvm::JStrUtf8(jvm->WriteFile("far-apart.json", kFarApart)));
+    }
+    jvm->CallVoid(kMain, "callOpenBeacons");
+    Advance(50.0);
+    EXPECT_EQ(state.AdvanceFrom(), 150.0) << "the next reading, 100 s after the opening";
+    EXPECT_TRUE(state.DeliveriesWaiting());
+    EXPECT_EQ(Take(), R"([{"t":50.0,"uuid":"u:1:1","dist":1}])");
+    EXPECT_FALSE(state.DeliveriesWaiting());
+    state.Frame(149.9);
+    EXPECT_EQ(jvm->Callbacks().size(), 1u);
+    Advance(150.0);
+    EXPECT_EQ(Take(), R"([{"t":150.0,"uuid":"u:1:2","dist":2}])");
+    EXPECT_EQ(state.AdvanceFrom(), INFINITY) << "the replay has ended";
 }
 
 TEST_F(FlowControl, WithoutAChosenScenarioTheSettingsFileDecides) {

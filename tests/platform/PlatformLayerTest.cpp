@@ -344,6 +344,41 @@ TEST_F(PlatformLayer, ScannerReplaysTheScenarioFromItsOwnThread) {
     EXPECT_NE(calls[0].thread, std::this_thread::get_id());
 }
 
+// The native side and the phone's layer agree on this text to the byte: Gson's
+// form, whatever characters an identifier holds and however large the numbers.
+TEST_F(PlatformLayer, ScenarioReportTextsAreGsonsToTheByte) {
+    struct Row {
+        const char* pszSighting;  // uuid, rssi and dist as the scenario file gives them
+        const char* pszReport;
+    };
+    const Row kRows[] = {
+        {R"("uuid": "b:1:1", "rssi": -60, "dist": 1)", R"({"uuid":"b:1:1","rssi":-60,"dist":1})"},
+        {R"("uuid": "b:1:1", "rssi": -61, "dist": 2)", R"({"uuid":"b:1:1","rssi":-61,"dist":2})"},
+        {R"("uuid": "a\"b\\c/d", "rssi": 0, "dist": 0)", R"({"uuid":"a\"b\\c/d","rssi":0,"dist":0})"},
+        {R"("uuid": "\t\n\r\b\f\u0001\u001f\u007f", "rssi": -128, "dist": 2)",
+         "{\"uuid\":\"\\t\\n\\r\\b\\f\\u0001\\u001f\x7f\",\"rssi\":-128,\"dist\":2}"},
+        {R"("uuid": "<>&='", "rssi": 2147483647, "dist": -2147483648)",
+         R"({"uuid":"<>&='","rssi":2147483647,"dist":-2147483648})"},
+        {R"("uuid": "四年乙班", "rssi": -1, "dist": -1)", R"({"uuid":"四年乙班","rssi":-1,"dist":-1})"},
+        {R"("uuid": "\u2028\u2029", "rssi": 5, "dist": 3)", R"({"uuid":"\u2028\u2029","rssi":5,"dist":3})"},
+        {R"("uuid": "", "rssi": -99, "dist": 0)", R"({"uuid":"","rssi":-99,"dist":0})"},
+    };
+    std::string strScenario = "[";
+    std::vector<std::string> expected;
+    for (const Row& row : kRows) {
+        strScenario += std::string(expected.empty() ? "" : ",") + "{\"t\": 0, " + row.pszSighting + "}";
+        expected.push_back(row.pszReport);
+    }
+    jvm->WriteFile("texts.json", strScenario + "]");
+    jvm->WriteSettings("http://127.0.0.1:9/api/api2/", R"("beacon_scenario": "texts.json")");
+    jvm->CallVoid(kMain, "callOpenBeacons");
+    ASSERT_TRUE(jvm->WaitForCallbacks(expected.size(), 5s));
+    jvm->CallVoid(kMain, "callCloseBeacons");
+    std::vector<std::string> reports;
+    ASSERT_EQ(ReportsOf(jvm->Callbacks(), &reports), "");
+    EXPECT_EQ(reports, expected);
+}
+
 TEST_F(PlatformLayer, LoopingScannerStopsWhenClosed) {
     jvm->WriteFile("loop.json", R"({"loop": true, "period": 0.02,
         "reports": [{"t": 0, "uuid": "b:1:2", "rssi": -61, "dist": 1}]})");

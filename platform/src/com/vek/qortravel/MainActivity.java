@@ -1,5 +1,6 @@
 package com.vek.qortravel;
 
+import com.vek.qortravel.desktop.BeaconReport;
 import com.vek.qortravel.desktop.BeaconScanner;
 import com.vek.qortravel.desktop.BeaconSource;
 import com.vek.qortravel.desktop.Callbacks;
@@ -169,7 +170,7 @@ public final class MainActivity {
     public static void callOpenBeacons() {
         Settings settings = Settings.load();
         // Every report passes the walk's record on its way in; a scenario the walk chose comes first.
-        Consumer<String> report = FlowControl.recording(MainActivity::bcReturn);
+        Consumer<BeaconReport> report = FlowControl.recording(MainActivity::bcReturn);
         DistanceClassifier.Tuning tuning = DistanceClassifier.Tuning.fromSettings(settings);
         Path chosen = FlowControl.beaconScenario();
         Path trace = settings.platformPath("beacon_trace");

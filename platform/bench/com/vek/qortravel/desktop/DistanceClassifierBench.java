@@ -26,7 +26,7 @@ import java.util.zip.GZIPInputStream;
  * </pre>
  *
  * <ul>
- * <li>per reading, the plain path (the report text a scenario sighting becomes) against the
+ * <li>per reading, the plain path (the report of a reading, without a class to work out) against the
  *     classified path (the classifier, then the same report text), over every reading of the
  *     body-carried recordings in time order, as one replay delivers them;</li>
  * <li>the heap the classifier keeps for 5000 beacons with full windows;</li>
@@ -58,15 +58,17 @@ public final class DistanceClassifierBench {
         long[] classified = new long[ROUNDS];
         long sink = 0;
         for (int round = -5; round < ROUNDS; round++) {  // the first rounds warm the JIT up
+            BeaconReport.Maker plainReports = new BeaconReport.Maker();
             long start = System.nanoTime();
             for (Reading reading : readings) {
-                sink += BeaconScanner.reportJson(reading.beacon(), reading.rssi(), 1).length();
+                sink += plainReports.of(reading.beacon(), reading.rssi(), 1).text().length();
             }
             long middle = System.nanoTime();
             DistanceClassifier classifier = new DistanceClassifier(DistanceClassifier.Tuning.defaults());
+            BeaconReport.Maker classifiedReports = new BeaconReport.Maker();
             for (Reading reading : readings) {
                 int dist = classifier.classify(reading.beacon(), reading.t(), reading.rssi()).distanceClass();
-                sink += BeaconScanner.reportJson(reading.beacon(), reading.rssi(), dist).length();
+                sink += classifiedReports.of(reading.beacon(), reading.rssi(), dist).text().length();
             }
             long end = System.nanoTime();
             if (round >= 0) {

@@ -1,7 +1,5 @@
 package com.vek.qortravel.desktop;
 
-import com.google.gson.Gson;
-import com.google.gson.GsonBuilder;
 import com.google.gson.JsonArray;
 import com.google.gson.JsonElement;
 import com.google.gson.JsonObject;
@@ -54,7 +52,6 @@ import java.util.function.Supplier;
  * <p>Time comes from a {@link ReplayClock}: the system's, unless a test set its own.
  */
 public final class BeaconScanner {
-    private static final Gson GSON = new GsonBuilder().disableHtmlEscaping().create();
     // Bounds the wait for the scanner thread when closing: the thread may be inside the native
     // report call, and a native side that closed while holding the lock that call needs must not
     // hang for good. No report is made after the stop flag is seen.
@@ -71,17 +68,32 @@ public final class BeaconScanner {
 
         double timeOf(int index);
 
-        String reportOf(int index);
+        BeaconReport reportOf(int index);
 
         boolean loop();
 
         double period();
     }
 
-    private record ScenarioPlayback(Scenario scenario) implements Playback {
+    // A sighting's report never changes: each is made once, when the file is read.
+    private record ScenarioPlayback(Scenario scenario, BeaconReport[] reports) implements Playback {
+        ScenarioPlayback(Scenario scenario) {
+            this(scenario, reportsOf(scenario.sightings()));
+        }
+
+        private static BeaconReport[] reportsOf(List<Sighting> sightings) {
+            BeaconReport.Maker maker = new BeaconReport.Maker();
+            BeaconReport[] reports = new BeaconReport[sightings.size()];
+            for (int i = 0; i < reports.length; i++) {
+                Sighting sighting = sightings.get(i);
+                reports[i] = maker.of(sighting.uuid(), sighting.rssi(), sighting.dist());
+            }
+            return reports;
+        }
+
         @Override
         public int size() {
-            return scenario.sightings().size();
+            return reports.length;
         }
 
         @Override
@@ -90,8 +102,8 @@ public final class BeaconScanner {
         }
 
         @Override
-        public String reportOf(int index) {
-            return reportJson(scenario.sightings().get(index));
+        public BeaconReport reportOf(int index) {
+            return reports[index];
         }
 
         @Override
@@ -106,8 +118,8 @@ public final class BeaconScanner {
     }
 
     // A reading's class depends on the beacon's readings before it, so it is made at delivery, in order.
-    private record TracePlayback(List<BeaconTrace.Reading> readings, DistanceClassifier classifier)
-            implements Playback {
+    private record TracePlayback(List<BeaconTrace.Reading> readings, DistanceClassifier classifier,
+            BeaconReport.Maker maker) implements Playback {
         @Override
         public int size() {
             return readings.size();
@@ -119,7 +131,7 @@ public final class BeaconScanner {
         }
 
         @Override
-        public String reportOf(int index) {
+        public BeaconReport reportOf(int index) {
             BeaconTrace.Reading reading = readings.get(index);
             int power = reading.measuredPower() == BeaconTrace.NO_MEASURED_POWER
                     ? classifier.tuning().measuredPower() : reading.measuredPower();
@@ -127,7 +139,7 @@ public final class BeaconScanner {
                     classifier.classify(reading.beacon(), reading.t(), reading.rssi(), power);
             // The reading's own strength: the native side's scan threshold then sees what was heard,
             // and only the class carries the smoothing.
-            return reportJson(reading.beacon(), reading.rssi(), estimate.distanceClass());
+            return maker.of(reading.beacon(), reading.rssi(), estimate.distanceClass());
         }
 
         @Override
@@ -160,7 +172,7 @@ public final class BeaconScanner {
     }
 
     /** Stops any earlier replay and starts replaying the scenario file (null: nothing is reported). */
-    public void open(Path scenarioFile, Consumer<String> report) {
+    public void open(Path scenarioFile, Consumer<BeaconReport> report) {
         start(() -> loadScenario(scenarioFile), report);
     }
 
@@ -168,12 +180,12 @@ public final class BeaconScanner {
      * Stops any earlier replay and starts replaying the recorded trace (null: nothing is
      * reported), classifying each beacon's readings with a fresh classifier of that tuning.
      */
-    public void openTrace(Path traceFile, DistanceClassifier.Tuning tuning, Consumer<String> report) {
+    public void openTrace(Path traceFile, DistanceClassifier.Tuning tuning, Consumer<BeaconReport> report) {
         start(() -> loadTrace(traceFile, tuning), report);
     }
 
     // The loader runs on the scanner thread, so a long file does not hold up the caller; null: nothing to replay.
-    private void start(Supplier<Playback> loader, Consumer<String> report) {
+    private void start(Supplier<Playback> loader, Consumer<BeaconReport> report) {
         synchronized (control) {
             close();
             CountDownLatch stopSignal = new CountDownLatch(1);
@@ -237,20 +249,6 @@ public final class BeaconScanner {
         synchronized (lock) {
             return thread != null && thread.isAlive();
         }
-    }
-
-    /** The report text of one sighting, in the form the native side parses. */
-    static String reportJson(Sighting sighting) {
-        return reportJson(sighting.uuid(), sighting.rssi(), sighting.dist());
-    }
-
-    /** The report text the native side parses: {"uuid":…,"rssi":…,"dist":…}. */
-    public static String reportJson(String uuid, int rssi, int dist) {
-        JsonObject report = new JsonObject();
-        report.addProperty("uuid", uuid);
-        report.addProperty("rssi", rssi);
-        report.addProperty("dist", dist);
-        return GSON.toJson(report);
     }
 
     static Scenario parse(String text) {
@@ -340,10 +338,10 @@ public final class BeaconScanner {
             PlatformLog.warn("beacon trace " + file + " cannot be read (" + e.getClass().getSimpleName() + ")");
             return null;
         }
-        return new TracePlayback(readings, new DistanceClassifier(tuning));
+        return new TracePlayback(readings, new DistanceClassifier(tuning), new BeaconReport.Maker());
     }
 
-    private static void replay(Playback playback, ReplayClock replayClock, Consumer<String> report,
+    private static void replay(Playback playback, ReplayClock replayClock, Consumer<BeaconReport> report,
             CountDownLatch stop) {
         if (playback.size() == 0) return;
         double opened = replayClock.now();
@@ -352,9 +350,8 @@ public final class BeaconScanner {
             do {
                 for (int i = 0; i < playback.size(); i++) {
                     if (!replayClock.awaitTime(opened + roundStart + playback.timeOf(i), stop)) return;
-                    String text = playback.reportOf(i);
                     // No lock of ours is held here: the native side may take its own.
-                    Callbacks.invoke("bcReturn", () -> report.accept(text));
+                    Callbacks.invoke("bcReturn", report, playback.reportOf(i));
                 }
                 roundStart += playback.period();
             } while (playback.loop());

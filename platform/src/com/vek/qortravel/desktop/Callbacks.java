@@ -4,6 +4,7 @@ import java.util.Set;
 import java.util.concurrent.ConcurrentHashMap;
 import java.util.concurrent.ExecutorService;
 import java.util.concurrent.Executors;
+import java.util.function.Consumer;
 
 /**
  * The platform thread that carries results back to the native side. On the
@@ -40,9 +41,31 @@ public final class Callbacks {
         try {
             call.run();
         } catch (UnsatisfiedLinkError e) {
-            if (UNLINKED.add(entryPoint)) PlatformLog.warn("native entry point " + entryPoint + " is not linked");
+            unlinked(entryPoint);
         } catch (RuntimeException e) {
-            PlatformLog.warn("native entry point " + entryPoint + " failed (" + e.getClass().getSimpleName() + ")");
+            failed(entryPoint, e);
         }
+    }
+
+    /**
+     * {@link #invoke(String, Runnable)} of a call that takes one argument: a
+     * scanner delivers many a second, and needs no closure made for each.
+     */
+    public static <T> void invoke(String entryPoint, Consumer<T> call, T argument) {
+        try {
+            call.accept(argument);
+        } catch (UnsatisfiedLinkError e) {
+            unlinked(entryPoint);
+        } catch (RuntimeException e) {
+            failed(entryPoint, e);
+        }
+    }
+
+    private static void unlinked(String entryPoint) {
+        if (UNLINKED.add(entryPoint)) PlatformLog.warn("native entry point " + entryPoint + " is not linked");
+    }
+
+    private static void failed(String entryPoint, RuntimeException e) {
+        PlatformLog.warn("native entry point " + entryPoint + " failed (" + e.getClass().getSimpleName() + ")");
     }
 }

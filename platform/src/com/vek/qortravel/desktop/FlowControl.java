@@ -1,14 +1,16 @@
 package com.vek.qortravel.desktop;
 
-import com.google.gson.Gson;
-import com.google.gson.GsonBuilder;
-import com.google.gson.JsonArray;
-import com.google.gson.JsonElement;
-import com.google.gson.JsonObject;
-import com.google.gson.JsonParser;
+import com.google.gson.stream.JsonWriter;
+import java.io.IOException;
+import java.io.StringWriter;
+import java.io.UncheckedIOException;
+import java.lang.invoke.MethodHandles;
+import java.lang.invoke.VarHandle;
+import java.nio.ByteBuffer;
+import java.nio.ByteOrder;
 import java.nio.file.Path;
 import java.nio.file.Paths;
-import java.util.ArrayDeque;
+import java.util.Arrays;
 import java.util.function.Consumer;
 
 /**
@@ -18,24 +20,89 @@ import java.util.function.Consumer;
  * to the native side (kept for the walk to look at) and the device's network.
  * Every method is static and thread-safe; the native side calls them from its
  * main thread, the scanner records from its own.
+ *
+ * <p>A walk looks at the replay and the record every frame, and in most frames
+ * there is nothing to do; it learns that from a block of memory it shares with
+ * this class ({@link #frameState}), without a call into the JVM:
+ * <pre>
+ * offset  type    written by  what
+ *   0     double  the walk    the application's time at its last frame
+ *   8     double  this class  from that time on the walk must call advanceBeaconClock
+ *                             (-infinity: every frame; +infinity: no replay to move)
+ *  16     int     this class  1 while reports wait to be taken
+ * </pre>
+ * in the machine's byte order, each value read and written whole (volatile).
  */
 public final class FlowControl {
     /** Reports kept between two looks; the oldest go first, so a walk that never looks costs nothing more. */
     public static final int MAX_DELIVERIES = 4096;
 
-    private static final Gson GSON = new GsonBuilder().disableHtmlEscaping().create();
+    static final int FRAME_TIME = 0;
+    static final int ADVANCE_FROM = 8;
+    static final int DELIVERIES_WAITING = 16;
+    private static final int FRAME_STATE_BYTES = 24;
+
+    private static final VarHandle DOUBLE_AT = MethodHandles.byteBufferViewVarHandle(double[].class,
+            ByteOrder.nativeOrder());
+    private static final VarHandle INT_AT = MethodHandles.byteBufferViewVarHandle(int[].class,
+            ByteOrder.nativeOrder());
+    // Aligned, as a volatile access needs; direct, so the walk reaches it by its address.
+    private static final ByteBuffer FRAME_STATE =
+            ByteBuffer.allocateDirect(FRAME_STATE_BYTES + 8).alignedSlice(8).order(ByteOrder.nativeOrder());
+
+    // The reports kept, in a ring of parallel arrays, under LOCK: a delivery makes no garbage.
     private static final Object LOCK = new Object();
-    private static final ArrayDeque<JsonObject> DELIVERIES = new ArrayDeque<>();
+    private static final double[] DELIVERED_AT = new double[MAX_DELIVERIES];
+    private static final String[] DELIVERED_BEACON = new String[MAX_DELIVERIES];
+    private static final int[] DELIVERED_DIST = new int[MAX_DELIVERIES];
+    private static int oldest;
+    private static int kept;
+    // Guards which clock the shared block speaks for.
+    private static final Object CLOCK_LOCK = new Object();
     private static volatile SteppedReplayClock steppedClock;
     private static volatile Path scenario;
     private static volatile boolean deviceOffline;
 
+    static {
+        DOUBLE_AT.setVolatile(FRAME_STATE, FRAME_TIME, Double.NEGATIVE_INFINITY);
+        DOUBLE_AT.setVolatile(FRAME_STATE, ADVANCE_FROM, Double.POSITIVE_INFINITY);
+        INT_AT.setVolatile(FRAME_STATE, DELIVERIES_WAITING, 0);
+    }
+
+    private static final SteppedReplayClock.FrameLink FRAME_LINK = new SteppedReplayClock.FrameLink() {
+        @Override
+        public double frameTime() {
+            return (double) DOUBLE_AT.getVolatile(FRAME_STATE, FRAME_TIME);
+        }
+
+        @Override
+        public void advanceNeededFrom(SteppedReplayClock clock, double seconds) {
+            // A clock a later walk replaced is advanced no more; it has no say.
+            synchronized (CLOCK_LOCK) {
+                if (clock == steppedClock) DOUBLE_AT.setVolatile(FRAME_STATE, ADVANCE_FROM, seconds);
+            }
+        }
+    };
+
     private FlowControl() {}
 
-    /** Replays opened from now on run on a clock that moves only with {@link #advanceBeaconClock}. */
+    /** The block of memory shared with the walk (see the class's description). */
+    public static ByteBuffer frameState() {
+        return FRAME_STATE;
+    }
+
+    /**
+     * Replays opened from now on run on a clock that moves only with {@link #advanceBeaconClock}
+     * and with the frames the walk writes into the shared block.
+     */
     public static void useSteppedBeaconClock(double now) {
-        SteppedReplayClock clock = new SteppedReplayClock(now);
-        steppedClock = clock;
+        SteppedReplayClock clock = new SteppedReplayClock(now, FRAME_LINK);
+        synchronized (CLOCK_LOCK) {
+            steppedClock = clock;
+            // It starts at its own time, and no replay runs on it yet.
+            DOUBLE_AT.setVolatile(FRAME_STATE, FRAME_TIME, Double.NEGATIVE_INFINITY);
+            DOUBLE_AT.setVolatile(FRAME_STATE, ADVANCE_FROM, Double.POSITIVE_INFINITY);
+        }
         BeaconScanner.useClock(clock);
     }
 
@@ -62,49 +129,56 @@ public final class FlowControl {
         return scenario;
     }
 
-    /** The report consumer the scanner hands each report to: it keeps the report, then passes it on. */
-    public static Consumer<String> recording(Consumer<String> report) {
-        return text -> {
-            record(text);
-            report.accept(text);
+    /** The report consumer the scanner hands each report to: it keeps the report, then passes its text on. */
+    public static Consumer<BeaconReport> recording(Consumer<String> report) {
+        return delivered -> {
+            record(delivered);
+            report.accept(delivered.text());
         };
     }
 
-    static void record(String text) {
-        JsonObject delivery = new JsonObject();
+    static void record(BeaconReport report) {
         SteppedReplayClock clock = steppedClock;
-        delivery.addProperty("t", clock != null ? clock.now() : System.currentTimeMillis() / 1000.0);
-        try {
-            JsonElement parsed = JsonParser.parseString(text);
-            if (parsed.isJsonObject()) {
-                JsonObject report = parsed.getAsJsonObject();
-                delivery.add("uuid", report.get("uuid"));
-                delivery.add("dist", report.get("dist"));
-            }
-        } catch (RuntimeException e) {
-            // A report that is not JSON is still a delivery; it names no beacon.
-        }
+        double t = clock != null ? clock.now() : System.currentTimeMillis() / 1000.0;
         synchronized (LOCK) {
-            if (DELIVERIES.size() == MAX_DELIVERIES) DELIVERIES.removeFirst();
-            DELIVERIES.addLast(delivery);
+            int slot = (oldest + kept) % MAX_DELIVERIES;
+            if (kept == MAX_DELIVERIES) oldest = (oldest + 1) % MAX_DELIVERIES;
+            else kept++;
+            DELIVERED_AT[slot] = t;
+            DELIVERED_BEACON[slot] = report.beacon();
+            DELIVERED_DIST[slot] = report.dist();
+            INT_AT.setVolatile(FRAME_STATE, DELIVERIES_WAITING, 1);
         }
     }
 
-    /** Whether reports wait to be taken: a walk asks this every frame, and takes them only then. */
+    /** Whether reports wait to be taken (also in the shared block, where a walk looks every frame). */
     public static boolean beaconDeliveriesWaiting() {
         synchronized (LOCK) {
-            return !DELIVERIES.isEmpty();
+            return kept > 0;
         }
     }
 
     /** Every report kept since the last call, oldest first: a JSON array of {"t","uuid","dist"}. */
     public static String takeBeaconDeliveries() {
-        JsonArray taken = new JsonArray();
-        synchronized (LOCK) {
-            for (JsonObject delivery : DELIVERIES) taken.add(delivery);
-            DELIVERIES.clear();
+        StringWriter text = new StringWriter();
+        try (JsonWriter writer = new JsonWriter(text)) {
+            writer.beginArray();
+            synchronized (LOCK) {
+                for (int i = 0; i < kept; i++) {
+                    int slot = (oldest + i) % MAX_DELIVERIES;
+                    writer.beginObject().name("t").value(DELIVERED_AT[slot]).name("uuid").value(DELIVERED_BEACON[slot])
+                            .name("dist").value(DELIVERED_DIST[slot]).endObject();
+                    DELIVERED_BEACON[slot] = null;
+                }
+                oldest = 0;
+                kept = 0;
+                INT_AT.setVolatile(FRAME_STATE, DELIVERIES_WAITING, 0);
+            }
+            writer.endArray();
+        } catch (IOException e) {
+            throw new UncheckedIOException(e);  // a StringWriter does not fail
         }
-        return GSON.toJson(taken);
+        return text.toString();
     }
 
     /** The device's network: offline, the platform reports no internet whatever the host would answer. */
@@ -118,12 +192,19 @@ public final class FlowControl {
 
     /** Back to the state of a fresh process (tests). */
     public static void reset() {
-        steppedClock = null;
+        synchronized (CLOCK_LOCK) {
+            steppedClock = null;
+            DOUBLE_AT.setVolatile(FRAME_STATE, FRAME_TIME, Double.NEGATIVE_INFINITY);
+            DOUBLE_AT.setVolatile(FRAME_STATE, ADVANCE_FROM, Double.POSITIVE_INFINITY);
+        }
         BeaconScanner.useClock(null);
         scenario = null;
         deviceOffline = false;
         synchronized (LOCK) {
-            DELIVERIES.clear();
+            Arrays.fill(DELIVERED_BEACON, null);
+            oldest = 0;
+            kept = 0;
+            INT_AT.setVolatile(FRAME_STATE, DELIVERIES_WAITING, 0);
         }
     }
 }

@@ -1,6 +1,6 @@
 package com.vek.qortravel.desktop.linux;
 
-import com.vek.qortravel.desktop.BeaconScanner;
+import com.vek.qortravel.desktop.BeaconReport;
 import com.vek.qortravel.desktop.Callbacks;
 import com.vek.qortravel.desktop.DistanceClassifier;
 import com.vek.qortravel.desktop.PlatformLog;
@@ -40,7 +40,7 @@ public final class BluezScanner {
     private boolean hooked;
 
     /** Stops any earlier scan and starts hearing beacons, classifying them with a fresh classifier of that tuning. */
-    public synchronized void open(DistanceClassifier.Tuning tuning, Consumer<String> report) {
+    public synchronized void open(DistanceClassifier.Tuning tuning, Consumer<BeaconReport> report) {
         close();
         hookShutdown();
         Run run = new Run();
@@ -76,16 +76,16 @@ public final class BluezScanner {
         Runtime.getRuntime().addShutdownHook(new Thread(this::close, "qortravel-bluez-stop"));
     }
 
-    private static void hear(Run run, DistanceClassifier classifier, Consumer<String> report) {
+    private static void hear(Run run, DistanceClassifier classifier, Consumer<BeaconReport> report) {
         long opened = System.nanoTime();
+        BeaconReport.Maker reports = new BeaconReport.Maker();
         // Called from inside the pump; the report's own failures stay in Callbacks.
         Bluez.Readings sink = (beacon, rssi, measuredPower) -> {
             if (run.stopping) return;
             double seconds = (System.nanoTime() - opened) / 1e9;
             int power = measuredPower == 0 ? classifier.tuning().measuredPower() : measuredPower;
             int distance = classifier.classify(beacon, seconds, rssi, power).distanceClass();
-            String text = BeaconScanner.reportJson(beacon, rssi, distance);
-            Callbacks.invoke("bcReturn", () -> report.accept(text));
+            Callbacks.invoke("bcReturn", report, reports.of(beacon, rssi, distance));
         };
         boolean warned = false;
         while (!run.stopping) {
