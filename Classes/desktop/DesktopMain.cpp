@@ -109,3 +109,7 @@ extern "C" JNIEXPORT jint JNICALL Java_com_vek_qortravel_desktop_Launcher_native
         return 1;
     }
 }
+
+extern "C" JNIEXPORT jboolean JNICALL Java_com_vek_qortravel_desktop_Launcher_nativeRequestEnd(JNIEnv*, jclass) {
+    return engine::SdlBackend::requestClose() ? JNI_TRUE : JNI_FALSE;
+}

@@ -41,6 +41,9 @@ EventDispatcher& dispatcher() { return Director::instance().eventDispatcher(); }
 void SdlBackend::WindowDeleter::operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
 void SdlBackend::RendererDeleter::operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
 
+std::atomic<int> SdlBackend::s_openWindows{0};
+std::atomic<bool> SdlBackend::s_closeRequested{false};
+
 SdlBackend::SdlBackend(std::string title, Size windowSize)
     : m_title(std::move(title)), m_windowSize(windowSize) {}
 
@@ -50,6 +53,7 @@ SdlBackend::~SdlBackend() {
     Director::instance().reset();
     m_renderer.reset();
     m_sdlRenderer.reset();
+    if (m_window) --s_openWindows;
     m_window.reset();
     if (m_videoStarted) {
         SDL_StopTextInput();
@@ -66,6 +70,12 @@ bool SdlBackend::displayAvailable() {
     const bool available = real && SDL_GetNumVideoDisplays() > 0;
     if (!wasStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return available;
+}
+
+bool SdlBackend::requestClose() {
+    if (s_openWindows.load() == 0) return false;
+    s_closeRequested = true;
+    return true;
 }
 
 bool SdlBackend::launch(Application& application) {
@@ -90,6 +100,7 @@ bool SdlBackend::openWindow() {
         logWarning(std::string("cannot open a window: ") + SDL_GetError());
         return false;
     }
+    ++s_openWindows;
     if (!createRenderer()) {
         logWarning(std::string("cannot draw into the window: ") + SDL_GetError());
         return false;
@@ -140,6 +151,7 @@ int SdlBackend::run() {
 bool SdlBackend::runFrame() {
     Director& director = Director::instance();
     if (!m_renderer || m_finished) return false;
+    if (s_closeRequested.exchange(false)) m_quit = true;
     if (m_quit || director.hasEnded()) {
         finish();
         return false;

@@ -4,6 +4,7 @@
 // scrolling, the keyboard for back, text,
 // return and Tab, and sound through SDL2_mixer when an audio device is there.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,6 +57,10 @@ public:
 
     // Whether a window can be shown at all (a real video driver with a display).
     static bool displayAvailable();
+    // From any thread (the one a desktop session's end is heard on): the open
+    // window closes at its next frame, as by its close button, and run()
+    // returns. False when no window is open, and nothing is asked.
+    static bool requestClose();
 
 private:
     struct WindowDeleter {
@@ -91,6 +96,9 @@ private:
     SdlRenderer::PixelArea wholeWindow() const;
     void presented(const SdlRenderer::PixelArea& shown);
     void waitForNextFrame(uint64_t frameStartTicks) const;
+
+    static std::atomic<int> s_openWindows;
+    static std::atomic<bool> s_closeRequested;
 
     std::string m_title;
     Size m_windowSize;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/action/Actions.h"
@@ -228,9 +229,10 @@ protected:
         Clock::setManual(Clock::now());  // frames a sixtieth of a second apart
         return true;
     }
-    void frame() {
+    void frame() { ASSERT_TRUE(nextFrame()); }
+    bool nextFrame() {
         Clock::advance(1.0 / 60);
-        ASSERT_TRUE(m_backend->runFrame());
+        return m_backend->runFrame();
     }
     unsigned long presented() const { return m_backend->presentedFrameCount(); }
     SdlRenderer::PixelArea lastShown() const { return m_backend->lastShownArea(); }
@@ -317,6 +319,18 @@ TEST_F(RedrawWindow, AnUncoveredOrResizedWindowIsDrawnAgain) {
         frame();
         EXPECT_EQ(presented(), before + 1) << int(windowEvent);
     }
+}
+
+// The end of a desktop session is heard on another thread than the frames'.
+TEST_F(RedrawWindow, AWindowAskedToCloseFromAnotherThreadClosesAtItsNextFrame) {
+    EXPECT_FALSE(SdlBackend::requestClose()) << "no window is open yet";
+    if (!launch()) GTEST_SKIP() << "no dummy video driver";
+    frame();
+    bool asked = false;
+    std::thread([&asked] { asked = SdlBackend::requestClose(); }).join();
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(nextFrame());
+    EXPECT_TRUE(Director::instance().hasEnded());
 }
 
 // A picture asked for is drawn whenever it is asked for, changed or not.
