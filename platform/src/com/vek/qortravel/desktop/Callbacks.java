@@ -38,13 +38,7 @@ public final class Callbacks {
      * thread that carries the others.
      */
     public static void invoke(String entryPoint, Runnable call) {
-        try {
-            call.run();
-        } catch (UnsatisfiedLinkError e) {
-            unlinked(entryPoint);
-        } catch (RuntimeException e) {
-            failed(entryPoint, e);
-        }
+        invoke(entryPoint, Runnable::run, call);
     }
 
     /**
@@ -55,17 +49,9 @@ public final class Callbacks {
         try {
             call.accept(argument);
         } catch (UnsatisfiedLinkError e) {
-            unlinked(entryPoint);
+            if (UNLINKED.add(entryPoint)) PlatformLog.warn("native entry point " + entryPoint + " is not linked");
         } catch (RuntimeException e) {
-            failed(entryPoint, e);
+            PlatformLog.warn("native entry point " + entryPoint + " failed (" + e.getClass().getSimpleName() + ")");
         }
-    }
-
-    private static void unlinked(String entryPoint) {
-        if (UNLINKED.add(entryPoint)) PlatformLog.warn("native entry point " + entryPoint + " is not linked");
-    }
-
-    private static void failed(String entryPoint, RuntimeException e) {
-        PlatformLog.warn("native entry point " + entryPoint + " failed (" + e.getClass().getSimpleName() + ")");
     }
 }

@@ -10,7 +10,6 @@ import java.nio.ByteBuffer;
 import java.nio.ByteOrder;
 import java.nio.file.Path;
 import java.nio.file.Paths;
-import java.util.Arrays;
 import java.util.function.Consumer;
 
 /**
@@ -64,8 +63,7 @@ public final class FlowControl {
     private static volatile boolean deviceOffline;
 
     static {
-        DOUBLE_AT.setVolatile(FRAME_STATE, FRAME_TIME, Double.NEGATIVE_INFINITY);
-        DOUBLE_AT.setVolatile(FRAME_STATE, ADVANCE_FROM, Double.POSITIVE_INFINITY);
+        forgetFrames();
         INT_AT.setVolatile(FRAME_STATE, DELIVERIES_WAITING, 0);
     }
 
@@ -100,8 +98,7 @@ public final class FlowControl {
         synchronized (CLOCK_LOCK) {
             steppedClock = clock;
             // It starts at its own time, and no replay runs on it yet.
-            DOUBLE_AT.setVolatile(FRAME_STATE, FRAME_TIME, Double.NEGATIVE_INFINITY);
-            DOUBLE_AT.setVolatile(FRAME_STATE, ADVANCE_FROM, Double.POSITIVE_INFINITY);
+            forgetFrames();
         }
         BeaconScanner.useClock(clock);
     }
@@ -168,11 +165,8 @@ public final class FlowControl {
                     int slot = (oldest + i) % MAX_DELIVERIES;
                     writer.beginObject().name("t").value(DELIVERED_AT[slot]).name("uuid").value(DELIVERED_BEACON[slot])
                             .name("dist").value(DELIVERED_DIST[slot]).endObject();
-                    DELIVERED_BEACON[slot] = null;
                 }
-                oldest = 0;
-                kept = 0;
-                INT_AT.setVolatile(FRAME_STATE, DELIVERIES_WAITING, 0);
+                forgetKept();
             }
             writer.endArray();
         } catch (IOException e) {
@@ -194,17 +188,27 @@ public final class FlowControl {
     public static void reset() {
         synchronized (CLOCK_LOCK) {
             steppedClock = null;
-            DOUBLE_AT.setVolatile(FRAME_STATE, FRAME_TIME, Double.NEGATIVE_INFINITY);
-            DOUBLE_AT.setVolatile(FRAME_STATE, ADVANCE_FROM, Double.POSITIVE_INFINITY);
+            forgetFrames();
         }
         BeaconScanner.useClock(null);
         scenario = null;
         deviceOffline = false;
         synchronized (LOCK) {
-            Arrays.fill(DELIVERED_BEACON, null);
-            oldest = 0;
-            kept = 0;
-            INT_AT.setVolatile(FRAME_STATE, DELIVERIES_WAITING, 0);
+            forgetKept();
         }
+    }
+
+    // No frame of a walk seen, and no replay to move.
+    private static void forgetFrames() {
+        DOUBLE_AT.setVolatile(FRAME_STATE, FRAME_TIME, Double.NEGATIVE_INFINITY);
+        DOUBLE_AT.setVolatile(FRAME_STATE, ADVANCE_FROM, Double.POSITIVE_INFINITY);
+    }
+
+    // Under LOCK; the beacons' texts go with the reports.
+    private static void forgetKept() {
+        for (int i = 0; i < kept; i++) DELIVERED_BEACON[(oldest + i) % MAX_DELIVERIES] = null;
+        oldest = 0;
+        kept = 0;
+        INT_AT.setVolatile(FRAME_STATE, DELIVERIES_WAITING, 0);
     }
 }
